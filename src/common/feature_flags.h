@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zspack {
@@ -14,10 +14,9 @@ enum class Feature : uint8_t {
   kFilters, kPulse, kHr0, kHr1, kHr2, kHr3, kVibrato,
   kTranspose, kRepeat, kSetMvl, kSongChange, kSpeedChange, kLoop, kEnd,
   kGlides, kTieNotes, kTuneAd, kTuneSr, kTunePp, kTuneFp, kTuneFf,
-  kCount
 };
 
-inline constexpr size_t kFeatureCount = static_cast<size_t>(Feature::kCount);
+inline constexpr size_t kFeatureCount = static_cast<size_t>(Feature::kTuneFf) + 1;  // kTuneFf comes last
 
 inline constexpr std::array<std::string_view, kFeatureCount> kFeatureDefines = {
     "_FILTERS_",   "_PULSE_",  "_HR0_",        "_HR1_",         "_HR2_",    "_HR3_",
@@ -26,25 +25,21 @@ inline constexpr std::array<std::string_view, kFeatureCount> kFeatureDefines = {
     "_TUNEAD_",    "_TUNESR_", "_TUNEPP_",     "_TUNEFP_",      "_TUNEFF_",
 };
 
-// One flag per feature; Feature::kCount stands for "no feature": setting it does nothing and
-// only named features are asked for.
+// One flag per feature.
 struct FeatureFlags {
   std::array<bool, kFeatureCount> flags{};
 
-  bool Has(Feature f) const {
-    assert(f != Feature::kCount);
-    return flags[static_cast<size_t>(f)];
-  }
-  void Set(Feature f) {
-    if (f != Feature::kCount) flags[static_cast<size_t>(f)] = true;
-  }
+  bool Has(Feature f) const { return flags[static_cast<size_t>(f)]; }
+  void Set(Feature f) { flags[static_cast<size_t>(f)] = true; }
 };
 
-// The flags and the three derived values; -1 means "none" for the values.
+// The flags and the three derived values, each empty for none: SelectedSong when all
+// songs are packed, SingleSpeed when the packed songs share no speed, MultiSpeed when the
+// player runs once per frame.
 struct FeatureState : FeatureFlags {
-  int16_t SelectedSong = -1;
-  int16_t SingleSpeed = -1;
-  int16_t MultiSpeed = -1;
+  std::optional<int16_t> SelectedSong = std::nullopt;  // the one song packed, 0..3
+  std::optional<int16_t> SingleSpeed = std::nullopt;   // the packed songs' speed + 1
+  std::optional<int16_t> MultiSpeed = std::nullopt;    // player calls per frame, 1..15
 };
 
 }  // namespace zspack
