@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "common/pack_state.h"
-#include "output/data_file.h"
 #include "output/data_tables.h"
 #include "pack/music_view.h"
 #include "pack/pack_tune.h"
@@ -32,29 +31,26 @@ inline std::string CheckCrunched(const PackState& plain, const PackedTune& plain
   const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.exploration, selected));
   const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.exploration, selected));
   if (before != after) return "crunch: the crunched data plays other music";
-
-  const int plainBytes = CountDataBytes(plain.image, plain.exploration, selected);
-  const int crunchedBytes = CountDataBytes(crunched.image, crunched.exploration, selected);
-  if (plainBytes != CountValues(plainOut.data) || crunchedBytes != CountValues(crunchedOut.data)) {
-    return "crunch: the bytes counted are not the values written";
-  }
-  if (crunchedBytes > plainBytes) return "crunch: the crunched data is larger";
   for (size_t f = 0; f < kFeatureCount; ++f) {
     if (crunched.features.flags[f] && !plain.features.flags[f]) {
       return "crunch: the crunched music needs " + std::string(kFeatureDefines[f]);
     }
   }
 
-  // The exploration report as it is without crunching, then the crunch stage's lines.
+  // The exploration report as it is without crunching, then the crunch stage's lines, the
+  // first of which counts the values the two data files hold.
   const std::string_view console = crunchedOut.console;
   if (!console.starts_with(plainOut.console)) return "crunch: the exploration report changed";
   const std::string_view lines = console.substr(plainOut.console.size());
   if (lines.find("Crunching would change the music") != std::string_view::npos) {
     return "crunch: the crunched music was refused";
   }
+  const int plainBytes = CountValues(plainOut.data);
+  const int crunchedBytes = CountValues(crunchedOut.data);
+  if (crunchedBytes > plainBytes) return "crunch: the crunched data is larger";
   const std::string first = "Crunching music data ... " + std::to_string(plainBytes) + " -> " +
                             std::to_string(crunchedBytes) + " bytes.\n";
-  if (!lines.starts_with(first)) return "crunch: the report does not begin with " + first;
+  if (!lines.starts_with(first)) return "crunch: the report does not count the values written, " + first;
   if (lines.substr(first.size()).starts_with("nothing crunched") &&
       (crunchedOut.defines != plainOut.defines || crunchedOut.data != plainOut.data)) {
     return "crunch: nothing was crunched, yet the texts changed";

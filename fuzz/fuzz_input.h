@@ -53,4 +53,10 @@ inline FuzzCase DecodeFuzzInput(std::span<const uint8_t> input) {
   return c;
 }
 
+// The same run with --crunch.
+inline PackOptions CrunchOptions(PackOptions options) {
+  options.Crunch = true;
+  return options;
+}
+
 }  // namespace zspack::fuzzing
