@@ -23,14 +23,19 @@ inline int CountValues(std::string_view data) {
   return values;
 }
 
+// The pack compares the views of its plain and crunched music itself and says so when they
+// differ, which the report check below rejects. With `viewAgain` the views are compared
+// here as well, so that a pack that skips or botches its own comparison is caught too.
 inline std::string CheckCrunched(const PackState& plain, const PackedTune& plainOut, const PackState& crunched,
-                                 const PackedTune& crunchedOut) {
+                                 const PackedTune& crunchedOut, bool viewAgain = true) {
   const std::optional<int16_t> selected = plain.features.SelectedSong;
   if (crunched.features.SelectedSong != selected) return "crunch: the selected song changed";
-  MusicViewer viewer;
-  const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.exploration, selected));
-  const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.exploration, selected));
-  if (before != after) return "crunch: the crunched data plays other music";
+  if (viewAgain) {
+    MusicViewer viewer;
+    const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.exploration, selected));
+    const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.exploration, selected));
+    if (before != after) return "crunch: the crunched data plays other music";
+  }
   for (size_t f = 0; f < kFeatureCount; ++f) {
     if (crunched.features.flags[f] && !plain.features.flags[f]) {
       return "crunch: the crunched music needs " + std::string(kFeatureDefines[f]);

@@ -12,10 +12,11 @@
 //
 // Crunch invariants: packed with --crunch on a scribbled-over state, the input depacks as
 // it does plainly and leaves a pack that holds the plain invariants' state and text checks
-// too, whose data file plays the same music as the plain one in no more bytes, whose byte
-// counts are the values written, whose console is the plain report and the crunch stage's
-// lines without the refusal, and whose texts are the plain ones when nothing was crunched
-// (crunch_checks.h).
+// too, whose data file plays the same music as the plain one (the pack's own comparison of
+// the two views finds no difference, and the check's own finds none either) in no more
+// bytes, whose byte counts are the values written, whose console is the plain report and
+// the crunch stage's lines without the refusal, and whose texts are the plain ones when
+// nothing was crunched (crunch_checks.h).
 //
 // Header-only on purpose: the libFuzzer build and the test build compile it with their
 // own flags, and neither links the other's support code.
@@ -90,8 +91,9 @@ inline std::string CheckPlainInvariants(std::span<const uint8_t> input, DepackSt
 }
 
 // Packs one checker input plainly and with --crunch and returns the first broken crunch
-// invariant, empty when all hold; `depack` as above.
-inline std::string CheckCrunchInvariants(std::span<const uint8_t> input, DepackStatus* depack = nullptr) {
+// invariant, empty when all hold; `depack` as above, `viewAgain` as CheckCrunched takes it.
+inline std::string CheckCrunchInvariants(std::span<const uint8_t> input, DepackStatus* depack = nullptr,
+                                         bool viewAgain = true) {
   static thread_local const std::unique_ptr<detail::Scratch> scratch = std::make_unique<detail::Scratch>();
   detail::Scratch& s = *scratch;
   detail::ResetStates(s);
@@ -106,7 +108,7 @@ inline std::string CheckCrunchInvariants(std::span<const uint8_t> input, DepackS
     return detail::HoldsNoText(plainOut) && detail::HoldsNoText(crunchedOut) ? "" : "a malformed file produced text";
   }
   std::string problem = detail::CheckOnePack(s.second, crunchedOut);
-  if (problem.empty()) problem = detail::CheckCrunched(s.first, plainOut, s.second, crunchedOut);
+  if (problem.empty()) problem = detail::CheckCrunched(s.first, plainOut, s.second, crunchedOut, viewAgain);
   return problem;
 }
 
