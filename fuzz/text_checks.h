@@ -204,6 +204,35 @@ class DataFileCheck {
     const bool tunedats = section_ == kTunedats;
     const bool sectorList = section_ == kSectorListLow || section_ == kSectorListHigh;
     size_t count = 0;
+    if (tunedats || sectorList || !CountNumbers(list, count)) {
+      std::string problem = ValuesOneByOne(list, tunedats, sectorList, count);
+      if (!problem.empty()) return problem;
+    }
+    if (count > 17) return "data: more than 17 values in " + LabelName(section_);
+    if (tunedats && count != 8) return "data: tunedats line without 8 values";
+    songLine_ += tunedats ? 1 : 0;
+    if (sectorList && count > 8) return "data: more than 8 values in " + LabelName(section_);
+    return {};
+  }
+
+  // A line of numbers alone, "$XX,...,$XX", the bulk of the file, checked four bytes a
+  // value; any other line goes value by value, which says what is wrong.
+  static bool CountNumbers(std::string_view list, size_t& count) {
+    if (list.size() % 4 != 3) return false;
+    for (size_t at = 0; at < list.size(); at += 4) {
+      if (list[at] != '$' || HexDigitValue(list[at + 1]) < 0 || HexDigitValue(list[at + 2]) < 0 ||
+          (at + 3 < list.size() && list[at + 3] != ',')) {
+        return false;
+      }
+    }
+    count = (list.size() + 1) / 4;
+    return true;
+  }
+
+  // Each value of the line, a number or the label reference its place wants; `count`
+  // receives how many there are.
+  std::string ValuesOneByOne(std::string_view list, bool tunedats, bool sectorList, size_t& count) {
+    count = 0;
     for (size_t at = 0;; ++count) {
       // A scan by hand: a call per value into the sanitizers' memchr costs more than it.
       size_t end = at;
@@ -241,10 +270,6 @@ class DataFileCheck {
       at = end + 1;
     }
     ++count;
-    if (count > 17) return "data: more than 17 values in " + LabelName(section_);
-    if (tunedats && count != 8) return "data: tunedats line without 8 values";
-    songLine_ += tunedats ? 1 : 0;
-    if (sectorList && count > 8) return "data: more than 8 values in " + LabelName(section_);
     return {};
   }
 
