@@ -66,6 +66,14 @@ std::vector<uint8_t> Disk(std::vector<std::pair<size_t, uint8_t>> changes = {}, 
   return image;
 }
 
+// The header of a PC64 file: "C64File", a zero byte, the name padded with zeros, 0, 0.
+std::vector<uint8_t> Pc64(std::vector<uint8_t> file) {
+  std::vector<uint8_t> header = {'C', '6', '4', 'F', 'i', 'l', 'e', 0, 0x54, 0x55, 0x4E, 0x45};
+  header.resize(26);
+  header.insert(header.end(), file.begin(), file.end());
+  return header;
+}
+
 enum class Acme { kStandIn, kAbsent, kKilled, kNotExecutable, kDirectory, kOnlyOnPath };
 enum class Console { kCaptured, kDevFull, kReaderlessPipe, kDevNull };
 enum class Ends {
@@ -255,7 +263,14 @@ const WholeRun kRuns[] = {
         .Files({{"work.d64", Disk({{kFileStart + 1, 0}})}}),
     Early("DiskFileRunsIntoDirectory", {"work.d64:tune", "out"}, 1,
           Reading("work.d64:tune") + "The file on the disk image runs into the directory, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart, 18}, {kFileStart + 1, 1}})}}),
+    Early("DiskFileRunsIntoTheHeader", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image runs into the directory, bailing out ...\n")
         .Files({{"work.d64", Disk({{kFileStart, 18}, {kFileStart + 1, 0}})}}),
+    Pack("DiskImageInAFolderWithAColon", {"in:d/work.d64:tune", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"in:d/work.d64", Disk()}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n").Posix(),
+    Pack("Pc64File", {"tune.p00", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"tune.p00", Pc64(GoodTune())}}).Taken("Program file \"tune\" in the PC64 file, 1 block.\n"),
 
     // Packed: both files as the in-memory pack makes them, then the assembler.
     Pack("TwoNames", {"tune.prg", "tune"}, 0, kStandInRan, kAll).Has("\t* = $1000\r\n"),
