@@ -47,3 +47,13 @@ awk -v runs="$runs" -v start="$start" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
            runs, runs / (t[1] - start), runs / cpu, load
   }' build-fuzz/smoke.time
 echo "fuzz-smoke: no findings in ${seconds}s"
+
+# The disk image reader's own target on its own seeds, FUZZ_DISK_SECONDS (default 10).
+disk_seconds="${FUZZ_DISK_SECONDS:-10}"
+cmake --build build-fuzz -j 2 --target fuzz_disk >/dev/null
+rm -rf build-fuzz/disk-corpus && cp -r fuzz/disk-corpus build-fuzz/disk-corpus
+build-fuzz/fuzz/fuzz_disk build-fuzz/disk-corpus -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  -max_total_time="$disk_seconds" -artifact_prefix=build-fuzz/smoke-findings/ -print_final_stats=1 \
+  >build-fuzz/disk.log 2>&1 || { tail -n 40 build-fuzz/disk.log >&2; echo "fuzz-smoke: fuzz_disk finding" >&2; exit 1; }
+echo "fuzz-smoke: fuzz_disk $(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/disk.log) executions," \
+  "$(sed -n 's/^stat::average_exec_per_sec: *//p' build-fuzz/disk.log) exec/s, no findings in ${disk_seconds}s"
