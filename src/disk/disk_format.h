@@ -83,9 +83,10 @@ constexpr std::optional<DiskFormat> DiskFormatOfSize(size_t size) {
 // The directory track: the header and block map, then the directory chain, which starts
 // at a fixed sector (the drive does not follow the header's link to it). A 1571 keeps the
 // block map of its second side at 53/0; a 1581 its two block-map sectors at 40/1 and 40/2.
+inline constexpr size_t kMostSystemSectors = 3;
 struct DirectoryLayout {
   DiskPlace chainStart;
-  std::array<DiskPlace, 3> systemSectors;  // header and block maps, which no chain links
+  std::array<DiskPlace, kMostSystemSectors> systemSectors;  // header and block maps, which no chain links
   size_t systemCount;
 };
 
@@ -101,7 +102,7 @@ constexpr DirectoryLayout DirectoryLayoutOf(DriveKind drive) {
     case DriveKind::k1571: return {{k1541DirectoryTrack, 1}, {{k1541Header, {k1571SecondBamTrack, 0}}}, 2};
     case DriveKind::k1581:
       return {{k1581DirectoryTrack, k1581ChainStartSector},
-              {{{k1581DirectoryTrack, 0}, {k1581DirectoryTrack, 1}, {k1581DirectoryTrack, 2}}}, 3};
+              {{{k1581DirectoryTrack, 0}, {k1581DirectoryTrack, 1}, {k1581DirectoryTrack, 2}}}, kMostSystemSectors};
   }
   return {};
 }

@@ -83,7 +83,11 @@ class Disk {
   std::vector<Owner> owners_;
 };
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+// Little-endian, low byte first.
+uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
+  constexpr int kByteBits = 8;
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << kByteBits);
+}
 
 DiskStatus ReadDirectory(Disk& disk, DriveKind drive, std::vector<ProgramEntry>& programs) {
   return disk.Walk(DirectoryLayoutOf(drive).chainStart, Owner::kDirectory, [&](std::span<const uint8_t> sector) {
