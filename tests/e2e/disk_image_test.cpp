@@ -21,7 +21,7 @@ struct DiskRun {
   std::string plain;  // the file it must pack like
   std::string taken;
   std::vector<std::string> switches = {};
-  std::string output = "out";  // what the assembler writes
+  std::string output = "out";  // what the assembler writes: the output name, .sid for a PSID file
 };
 
 void PrintTo(const DiskRun& c, std::ostream* os) { *os << c.name; }
@@ -29,7 +29,7 @@ void PrintTo(const DiskRun& c, std::ostream* os) { *os << c.name; }
 const std::string kTunes = "-f MyTune -w demo.prg -f 'second' -w slow.prg -f 'LAST one' -w fast.prg";
 const DiskRun kRuns[] = {
     {"D64PsidWithAcme", "cc1541 -n tunes " + kTunes + " work.d64", "work.d64:mytune", "demo.prg",
-     "Program file \"MyTune\" on the disk image, 3 blocks.", {"-p2"}, "out.sid"},
+     "Program file \"MyTune\" on the disk image, 3 blocks.", {"-p2"}, "mytune.sid"},
     {"D64Star", "cc1541 -n tunes " + kTunes + " work.d64", "work.d64:l*", "fast.prg",
      "Program file \"LAST one\" on the disk image, 3 blocks."},
     {"D64ErrorBytes", "cc1541 " + kTunes + " e.d64 && head -c 683 /dev/zero | tr '\\0' '\\1' >>e.d64",
@@ -77,7 +77,7 @@ TEST_P(DiskImageRun, PacksAsThePlainFile) {
   std::vector<std::string> results[2];
   for (const std::string& input : {c.plain, c.input}) {
     std::vector<std::string> args = c.switches;
-    args.insert(args.end(), {input, "out"});
+    args.insert(args.end(), {input, c.output.substr(0, c.output.find('.'))});
     const ProcessResult run = RunZspack(args, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.out;
     results[input == c.input] = {run.out, ReadText(dir / "the_defines.a"), ReadText(dir / "the_data.a"),
