@@ -183,7 +183,7 @@ FAULTS = [
           "a walk keeps no map of the sectors it passed: a file reads the directory as its data"),
     Fault("disk-header-not-reserved", "src/disk/read_disk_file.cpp",
           r"owners_[Index(layout.systemSectors[i])] = Owner::kDirectory;",
-          r"",
+          r"owners_[Index(layout.systemSectors[i])] = Owner::kNobody;",
           "a file may run into the header and block map"),
     Fault("disk-35-tracks-read-as-42", "src/disk/read_disk_file.cpp",
           r"if (track < 1 || track > format_.tracks) {",
