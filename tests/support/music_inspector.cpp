@@ -28,7 +28,7 @@ RowMarks ReachSteps(const Bytes& c1, const Bytes& c2, const Bytes& starts) {
     if (StartsNothing(s) || !holds(s)) continue;
     rows[s] = 1;
     WalkProgramSteps(
-        s, [&](int row) { return At(c2, row); }, [&](int p) { return holds(p) && holds(SecondRow(p)); },
+        s, [&](int row) { return At(c2, row); }, [&](int p) { return HasSecondRow(p) && holds(p) && holds(SecondRow(p)); },
         [&](int p) { return steps[static_cast<size_t>(p)] != 0; },
         [&](int p) { steps[static_cast<size_t>(p)] = rows[static_cast<size_t>(p)] = rows[static_cast<size_t>(SecondRow(p))] = 1; });
   }
