@@ -2,6 +2,22 @@
 // track entry, each sector resolved to its entries, each instrument to its values and
 // the rows its programs play, each glide to its two bytes; two packs play the same music
 // when their views are equal under one MusicViewer's names.
+//
+// Two equal views guarantee, song by song in tunedats order: the same speed and setting
+// bytes and arpspds; for each voice the same track entries up to the track's end, a loop's
+// target included, each sector entry naming a sector that plays the same entries, each
+// glide select the same two bytes, each instrument select the same eleven values with its
+// wave, pulse and filter pointers replaced by the rows their programs play (an endless
+// program by its cycle), each $F6/$F7 parameter the filter or pulse program it starts and
+// every other command parameter its byte; and the same places where a walk runs out of
+// what the data file holds. They do not look at numbering, at the order of the file, at
+// which parts share bytes or labels, at anything no packed song reaches, nor at the
+// defines file: the player features are derived after the check from the exploration's
+// entryFeatures, counts and usage maps, which the crunch sets and the view does not read.
+//
+// Whether two programs play the same is decided here by naming what each plays; the crunch
+// decides it its own way (SamePlay, table_programs.cpp), on purpose, so that the check does
+// not agree with the crunch's mistakes.
 #pragma once
 
 #include <algorithm>
@@ -26,28 +42,18 @@ struct MusicView {
 };
 
 // Names what the tables hold: equal names, equal music. One viewer names the parts of
-// several packs, so that their names compare; View names one pack's songs and marks what
-// the player reaches from them.
+// several packs, so that their names compare; View names one pack's songs.
 class MusicViewer {
  public:
-  // The rows and entries the player reached, per table.
-  struct Reached {
-    RowMarks wave{}, pulse{}, filter{};
-    std::array<uint8_t, kTableRows> instruments{}, glides{}, sectors{};
-  };
-
   MusicView View(const DataTables& tables);
 
-  // The names of single parts of the tables last given to View (or Look, which starts
-  // over with other tables without naming their songs).
+ protected:
+  // Starts over with other tables, whose single parts the names below then give; View
+  // begins with it. A part is named once per tables, whatever asks first.
   void Look(const DataTables& tables);
   uint32_t Instrument(int number);
   uint32_t Glide(int number);
   uint32_t Sector(int number);
-  uint32_t WaveProgram(int start);
-  uint32_t PulseProgram(int start);
-  uint32_t FilterProgram(int start);
-  const Reached& reached() const { return reached_; }
 
  private:
   static constexpr size_t kPositions = kTableRows;
@@ -65,11 +71,10 @@ class MusicViewer {
     uint32_t cycle;
     uint32_t offset;
   };
-  // One of the program tables: its steps, their names once given, and what was walked.
+  // One of the program tables: its steps and their names once given.
   struct ProgramTable {
     Steps steps;
     std::optional<PositionNames> names;
-    RowMarks walked{};
     Cache programs;  // by start row
   };
 
@@ -79,6 +84,9 @@ class MusicViewer {
   uint32_t Follow(uint32_t token, uint32_t then);
   void NameCycle(const std::vector<int>& cycle, const Steps& steps, PositionNames& names);
   const PositionNames& NamesOf(ProgramTable& table);
+  uint32_t WaveProgram(int start);
+  uint32_t PulseProgram(int start);
+  uint32_t FilterProgram(int start);
   uint32_t TwoColumnProgram(int start, bool pulse);
   uint32_t NameTwoColumnProgram(int start, bool pulse);
   uint32_t Track(const std::vector<uint8_t>& bytes);
@@ -107,7 +115,6 @@ class MusicViewer {
   const DataTables* tables_ = nullptr;
   Cache instruments_, glides_, sectors_;
   ProgramTable wave_, pulse_, filter_;
-  Reached reached_;
 };
 
 }  // namespace zspack
