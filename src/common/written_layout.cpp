@@ -18,7 +18,7 @@ void LayOutSongs(const MusicImage& image, const Exploration& found, WrittenLayou
     layout.songs[static_cast<size_t>(s)] = SongIsPacked(found, layout.selected, s);
     if (!layout.songs[static_cast<size_t>(s)]) continue;
     for (int v = 0; v < kVoiceCount; ++v) {
-      const int named = layout.trackLabels[static_cast<size_t>(kVoiceCount * s + v)];
+      const int named = layout.NamedTrack(s, v);
       int16_t& length = layout.trackLengths[ClampTo(named, kTrackCount)];
       if (length == 0) length = static_cast<int16_t>(TrackLength(image, TrackAddress(named)));
     }

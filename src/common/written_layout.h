@@ -90,6 +90,11 @@ struct WrittenLayout {
   // the count, pulse and filter rows 1 up to it; a table of no rows still holds one value.
   int glideRows = 0, instrumentRows = 0, waveRows = 0, pulseRows = 0, filterRows = 0;
 
+  // The track whose label voice `voice` of song `song` names in tunedats.
+  int NamedTrack(int song, int voice) const {
+    const int own = kVoiceCount * song + voice;
+    return trackLabels[static_cast<size_t>(own)];
+  }
   // A track is written, under its own label, when a voice of a packed song names it.
   bool Writes(int track) const {
     const auto t = static_cast<size_t>(track);

@@ -141,6 +141,7 @@ void WriteSectorWithTails(std::string& out, const MusicImage& image, const Writt
   }
 }
 
+// Each sector with bytes of its own; without tails, the common case, none is looked for.
 void WriteSectors(std::string& out, const MusicImage& image, const WrittenLayout& layout) {
   bool tails = false;
   for (int n = 0; n < kSectorCount; ++n) tails = tails || (layout.sectors[static_cast<size_t>(n)].labelled && !layout.IsHost(n));
@@ -178,7 +179,7 @@ void AppendSongs(std::string& out, const MusicImage& image, const WrittenLayout&
     out += "\t!by ";
     for (int v = 0; v < kVoiceCount; ++v) {
       if (v != 0) out += ',';
-      const NumberedLabel label(kTrackStem, layout.trackLabels[static_cast<size_t>(kVoiceCount * s + v)]);
+      const NumberedLabel label(kTrackStem, layout.NamedTrack(s, v));
       out += '<';
       out += label.view();
       out += ",>";

@@ -33,7 +33,7 @@ DataTables ResolveDataTables(const MusicImage& image, const WrittenLayout& layou
     if (!layout.songs[static_cast<size_t>(s)]) continue;
     SongTables& song = tables.songs.emplace_back();
     for (int v = 0; v < kVoiceCount; ++v) {
-      const int track = layout.trackLabels[static_cast<size_t>(kVoiceCount * s + v)];
+      const int track = layout.NamedTrack(s, v);
       song.tracks[static_cast<size_t>(v)] = ReadTable(image, TrackAddress(track), layout.TrackLengthOf(track));
     }
     song.speed = image.Byte(SongRecordAddress(s) + kSongSpeedOffset);
