@@ -344,8 +344,8 @@ FAULTS = [
           "the multispeed factor is read from bits 0..3"),
     Fault("multispeed-of-selected-song", "src/features/derive_features.cpp",
           r"const unsigned multiSpeed = image.Byte(addr::arpspds) >> kMultiSpeedShift;",
-          r"const unsigned multiSpeed = image.Byte(addr::arpspds + (options.RequestedSong < kAllSongs ? "
-          r"ClampTo(options.RequestedSong, kSongCount) : 0)) >> kMultiSpeedShift;",
+          r"const unsigned multiSpeed = image.Byte(addr::arpspds + (selected ? "
+          r"ClampTo(*selected, kSongCount) : 0)) >> kMultiSpeedShift;",
           "with -sX the multispeed factor comes from song X's arpspds byte, not song 0's"),
     Fault("hard-restart-3-lost", "src/features/derive_features.cpp",
           r"if (hr < kHardRestartKinds) f.Set(kHardRestarts[hr]);",
