@@ -29,12 +29,12 @@ inline std::string CheckCrunched(const PackState& plain, const PackedTune& plain
   const std::optional<int16_t> selected = plain.features.SelectedSong;
   if (crunched.features.SelectedSong != selected) return "crunch: the selected song changed";
   MusicViewer viewer;
-  const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.exploration, selected));
-  const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.exploration, selected));
+  const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.layout));
+  const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.layout));
   if (before != after) return "crunch: the crunched data plays other music";
 
-  const int plainBytes = CountDataBytes(plain.image, plain.exploration, selected);
-  const int crunchedBytes = CountDataBytes(crunched.image, crunched.exploration, selected);
+  const int plainBytes = CountDataBytes(plain.layout);
+  const int crunchedBytes = CountDataBytes(crunched.layout);
   if (plainBytes != CountValues(plainOut.data) || crunchedBytes != CountValues(crunchedOut.data)) {
     return "crunch: the bytes counted are not the values written";
   }

@@ -58,7 +58,7 @@ inline std::string CheckPackInvariants(std::span<const uint8_t> input, DepackSta
   detail::Scribble(second);
   detail::Scribble(crunched);
   PackOptions crunch = c.options;
-  crunch.Crunch = true;
+  crunch.RunCrunchStage = true;
   PackTune(c.file, c.options, first, out);
   PackTune(c.file, c.options, second, again);
   PackTune(c.file, crunch, crunched, crunchedOut);

@@ -163,7 +163,7 @@ TEST_P(Crunch, ReportsWhatWentAndPlaysTheSame) {
   auto crunched = std::make_unique<PackState>();
   PackedTune plainOut, crunchedOut;
   PackTune(tune.File(), options, *plain, plainOut);
-  options.Crunch = true;
+  options.RunCrunchStage = true;
   PackTune(tune.File(), options, *crunched, crunchedOut);
 
   const size_t bytesLine = crunchedOut.console.find("Crunching music data ... ");
@@ -176,12 +176,10 @@ TEST_P(Crunch, ReportsWhatWentAndPlaysTheSame) {
   EXPECT_EQ(report, c.report) << crunchedOut.console;
   EXPECT_NE(crunchedOut.data.find(c.data), std::string::npos) << crunchedOut.data;
 
-  const std::optional<int16_t> selected = crunched->features.SelectedSong;
-  EXPECT_LE(CountDataBytes(crunched->image, crunched->exploration, selected),
-            CountDataBytes(plain->image, plain->exploration, selected));
+  EXPECT_LE(CountDataBytes(crunched->layout), CountDataBytes(plain->layout));
   MusicViewer viewer;
-  EXPECT_EQ(viewer.View(ResolveDataTables(plain->image, plain->exploration, selected)),
-            viewer.View(ResolveDataTables(crunched->image, crunched->exploration, selected)));
+  EXPECT_EQ(viewer.View(ResolveDataTables(plain->image, plain->layout)),
+            viewer.View(ResolveDataTables(crunched->image, crunched->layout)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, Crunch, ::testing::ValuesIn(kCases),

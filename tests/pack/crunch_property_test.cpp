@@ -309,7 +309,7 @@ TEST(CrunchProperty, PlaysTheSameInNoMoreBytesWithNothingLeftToCrunch) {
       for (int16_t s = 0; s < kSongCount && r == 0; ++s) {
         if (state->exploration.maps.SongMap[static_cast<size_t>(s)] != 0) requests.push_back(s);
       }
-      options.Crunch = true;
+      options.RunCrunchStage = true;
       PackTune(file, options, *state, crunched);
       Tally& tally = requests[r] == kAllSongs ? all : single;
       ++tally.packs, tally.plain += AssembledBytes(plain.data), tally.crunched += AssembledBytes(crunched.data);
