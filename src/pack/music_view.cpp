@@ -189,6 +189,7 @@ void MusicViewer::Look(const DataTables& tables) {
   wave_ = {};
   pulse_ = {};
   filter_ = {};
+  calls_ = {};
   DescribeWave(tables, wave_.steps);
   DescribeTwoColumn(tables.ptb1, tables.ptb2, pulse_.steps);
   DescribeTwoColumn(tables.ftb1, tables.ftb2, filter_.steps);
@@ -218,6 +219,7 @@ uint32_t MusicViewer::NameTwoColumnProgram(int start, bool pulse) {
   const uint32_t part = Of(pulse ? Part::kPulse : Part::kFilter);
   if (StartsNothing(static_cast<unsigned>(start))) return Name({part, Token(Tag::kNone, static_cast<uint32_t>(start))});
   if (!HoldsRow(c1, start)) return Name({part, kOutsideToken});
+  calls_.Set(pulse ? Feature::kPulse : Feature::kFilters);
   const uint32_t startRow = Token(Tag::kStartRow, TwoBytes(At(c1, start), At(c2, start)));
   const auto first = static_cast<size_t>(FirstStep(start));
   if (!table.steps.held[first]) return Name({part, startRow, kOutsideToken});
@@ -257,6 +259,7 @@ uint32_t MusicViewer::Glide(int number) {
   if (static_cast<size_t>(number) >= t.gldtbl.size()) {
     cached = Name({Of(Part::kGlide), kOutsideToken});
   } else {
+    calls_.Set(Feature::kGlides);
     cached = Name({Of(Part::kGlide), TwoBytes(At(t.gldtbl, number), At(t.gldtbh, number))});
   }
   return *cached;
@@ -274,6 +277,7 @@ uint32_t MusicViewer::Sector(int number) {
     const int entries = static_cast<int>(bytes.size());
     const WalkResult walk = WalkEntries(bytes, kPlayedSector, [&](int i, uint8_t value) {
       const EntryRange<SectorEntry>& entry = ClassifySectorEntry(value);
+      if (entry.feature) calls_.Set(*entry.feature);
       if (entry.kind == SectorEntry::kGlide) {
         key.push_back(NameToken(Glide(SelectedNumber(entry, value))));
       } else if (entry.kind == SectorEntry::kInstrument) {
@@ -307,6 +311,7 @@ uint32_t MusicViewer::Track(const std::vector<uint8_t>& bytes) {
   const int entries = static_cast<int>(bytes.size());
   const WalkResult walk = WalkEntries(bytes, kPlayedTrack, [&](int i, uint8_t value) {
     const EntryRange<TrackEntry>& entry = ClassifyTrackEntry(value);
+    if (entry.feature) calls_.Set(*entry.feature);
     key.push_back(entry.kind == TrackEntry::kSector ? NameToken(Sector(SelectedNumber(entry, value)))
                                                     : ByteToken(value));
     // A loop's parameter is where in the track it goes on.
@@ -329,6 +334,7 @@ MusicView MusicViewer::View(const DataTables& tables) {
     key.push_back(ByteToken(song.setting));
     view.songs.push_back(Name(key));
   }
+  view.calls = calls_;
   return view;
 }
 

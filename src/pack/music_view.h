@@ -12,8 +12,10 @@
 // every other command parameter its byte; and the same places where a walk runs out of
 // what the data file holds. They do not look at numbering, at the order of the file, at
 // which parts share bytes or labels, at anything no packed song reaches, nor at the
-// defines file: the player features are derived after the check from the exploration's
-// entryFeatures, counts and usage maps, which the crunch sets and the view does not read.
+// defines file itself: the player features are derived from the exploration's
+// entryFeatures, counts and usage maps, which the crunch sets and the view does not read,
+// so the view names the features the reached music calls for (`calls`) and the check
+// holds the derived defines against them.
 //
 // Whether two programs play the same is decided here by naming what each plays; the crunch
 // decides it its own way (SamePlay, table_programs.cpp), on purpose, so that the check does
@@ -29,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/feature_flags.h"
 #include "common/pack_state.h"
 #include "output/data_tables.h"
 
@@ -37,6 +40,10 @@ namespace zspack {
 struct MusicView {
   std::vector<uint8_t> arpspds;
   std::vector<uint32_t> songs;  // one name per packed song, in tunedats order
+  // The player features that what the songs reach calls for: the played entries'
+  // commands, a glide, a pulse or filter program that starts; the defines must switch each
+  // of them on.
+  FeatureFlags calls;
 
   bool operator==(const MusicView&) const = default;
 };
@@ -115,6 +122,7 @@ class MusicViewer {
   const DataTables* tables_ = nullptr;
   Cache instruments_, glides_, sectors_;
   ProgramTable wave_, pulse_, filter_;
+  FeatureFlags calls_;  // of the tables given to Look, as their parts are named
 };
 
 }  // namespace zspack

@@ -21,6 +21,18 @@ DepackStatus DepackAndExplore(std::span<const uint8_t> file, PackState& state, s
   return depack;
 }
 
+// Whether the crunched music's features serve it: each one its reached parts call for is
+// on, none is on that the plain pack left off, and the speeds are the plain pack's, but
+// where the plain pack had no single speed for a speed change that only songs left out
+// make.
+bool FeaturesServe(const FeatureState& crunched, const FeatureState& plain, const FeatureFlags& calls) {
+  for (size_t f = 0; f < kFeatureCount; ++f) {
+    if ((calls.flags[f] && !crunched.flags[f]) || (crunched.flags[f] && !plain.flags[f])) return false;
+  }
+  return crunched.MultiSpeed == plain.MultiSpeed &&
+         (crunched.SingleSpeed == plain.SingleSpeed || plain.Has(Feature::kSpeedChange));
+}
+
 }  // namespace
 
 void PackTune(std::span<const uint8_t> file, const PackOptions& options, PackState& state,
@@ -42,7 +54,8 @@ void PackTune(std::span<const uint8_t> file, const PackOptions& options, PackSta
 }
 
 PlainPack DescribePlainPack(const PackState& state) {
-  return {state.layout, ResolveDataTables(state.image, state.layout), CountDataBytes(state.layout)};
+  return {state.layout, ResolveDataTables(state.image, state.layout), CountDataBytes(state.layout),
+          DeriveFeatures(state.image, state.exploration, state.layout.selected)};
 }
 
 void TakeCrunched(std::span<const uint8_t> file, const PlainPack& plain, const CrunchReport& report,
@@ -51,7 +64,8 @@ void TakeCrunched(std::span<const uint8_t> file, const PlainPack& plain, const C
   MusicViewer viewer;
   const MusicView before = viewer.View(plain.tables);
   const MusicView after = viewer.View(ResolveDataTables(state.image, state.layout));
-  if (before != after) {
+  if (before != after ||
+      !FeaturesServe(DeriveFeatures(state.image, state.exploration, plain.layout.selected), plain.features, after.calls)) {
     DepackAndExplore(file, state, console);
     state.layout = plain.layout;
     AppendCrunchRefused(console);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "common/feature_flags.h"
 #include "common/pack_options.h"
 #include "common/pack_state.h"
 #include "common/written_layout.h"
@@ -30,16 +31,19 @@ struct PackedTune {
 void PackTune(std::span<const uint8_t> file, const PackOptions& options, PackState& state,
               PackedTune& out);
 
-// What the check compares the crunched music with: the plain pack's layout, tables and bytes.
+// What the check compares the crunched music with: the plain pack's layout, tables, bytes
+// and features.
 struct PlainPack {
   WrittenLayout layout;
   DataTables tables;
   int bytes = 0;
+  FeatureState features;
 };
 PlainPack DescribePlainPack(const PackState& state);
 
 // The crunch stage's check, with `state` holding the music CrunchMusic made of `plain`:
-// keeps it, laid out anew, and appends the report when it plays as `plain` did; otherwise
+// keeps it, laid out anew, and appends the report when it plays as `plain` did and its
+// features serve it; otherwise
 // depacks and explores `file` again, as `plain` was, and appends the refusal. PackTune
 // runs it; a test can plant a fault in `state` before it.
 void TakeCrunched(std::span<const uint8_t> file, const PlainPack& plain, const CrunchReport& report,

@@ -31,6 +31,9 @@ TEST(CrunchCheck, PlantedFaultKeepsThePlainPack) {
       {"a track naming another's label", [](PackState& c) { c.exploration.trackLabels[5] = 2; }, false},
       {"a sector named the tail of another", [](PackState& c) { c.exploration.sectorPlaces[1] = {0, 1}; }, false},
       {"one glide less", [](PackState& c) { c.exploration.counts.GlideCount = 1; }, false},
+      {"a sector command's feature off",
+       [](PackState& c) { c.exploration.entryFeatures.flags[static_cast<size_t>(Feature::kTieNotes)] = false; }, false},
+      {"a feature the plain pack left off", [](PackState& c) { c.exploration.entryFeatures.Set(Feature::kTuneFf); }, false},
   };
   const std::vector<uint8_t> file = DemoTuneFile();
   PackOptions options;
