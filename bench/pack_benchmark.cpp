@@ -172,7 +172,7 @@ void BM_WorstStage_Explore(benchmark::State& state) {
   std::string console;
   TimeOnCopies(state, *Worst().depacked, [&](PackState& s) {
     console.clear();
-    s.exploration = zspack::ExploreMusic(s.image, console); s.features = zspack::DeriveFeatures(s.image, s.exploration, options);
+    s.exploration = zspack::ExploreMusic(s.image, console); s.features = zspack::DeriveFeatures(s.image, s.exploration, zspack::SelectedSong(options));
     benchmark::DoNotOptimize(console.data());
   });
 }
@@ -182,7 +182,7 @@ void BM_WorstStage_RenderDefines(benchmark::State& state) {
   const PackOptions options = BenchOptions();
   auto explored = std::make_unique<PackState>(*Worst().depacked);
   std::string console;
-  explored->exploration = zspack::ExploreMusic(explored->image, console); explored->features = zspack::DeriveFeatures(explored->image, explored->exploration, options);
+  explored->exploration = zspack::ExploreMusic(explored->image, console); explored->features = zspack::DeriveFeatures(explored->image, explored->exploration, zspack::SelectedSong(options));
   for (auto _ : state) {
     std::string text = zspack::RenderDefinesFile(options, explored->features);
     benchmark::DoNotOptimize(text.data());
@@ -194,11 +194,11 @@ void BM_WorstStage_RenderData(benchmark::State& state) {
   const PackOptions options = BenchOptions();
   auto explored = std::make_unique<PackState>(*Worst().depacked);
   std::string console;
-  explored->exploration = zspack::ExploreMusic(explored->image, console); explored->features = zspack::DeriveFeatures(explored->image, explored->exploration, options);
+  explored->exploration = zspack::ExploreMusic(explored->image, console); explored->features = zspack::DeriveFeatures(explored->image, explored->exploration, zspack::SelectedSong(options));
   size_t bytes = 0;
   for (auto _ : state) {
     std::string text;
-    zspack::AppendDataFile(text, explored->image, explored->exploration, explored->features, options.InputName);
+    zspack::AppendDataFile(text, explored->image, zspack::LayOutDataFile(explored->image, explored->exploration, explored->features.SelectedSong), options.InputName);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }

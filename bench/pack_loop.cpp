@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   zspack::PackOptions options;
   options.InputName = "tune.prg";
   options.OutputName = "tune";
-  options.Crunch = argc == 4;
+  options.RunCrunchStage = argc == 4;
   auto state = std::make_unique<zspack::PackState>();
   zspack::PackedTune out;
   const long count = std::strtol(argv[2], nullptr, 10);

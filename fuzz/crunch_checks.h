@@ -32,8 +32,8 @@ inline std::string CheckCrunched(const PackState& plain, const PackedTune& plain
   if (crunched.features.SelectedSong != selected) return "crunch: the selected song changed";
   if (viewAgain) {
     MusicViewer viewer;
-    const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.exploration, selected));
-    const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.exploration, selected));
+    const MusicView before = viewer.View(ResolveDataTables(plain.image, plain.layout));
+    const MusicView after = viewer.View(ResolveDataTables(crunched.image, crunched.layout));
     if (before != after) return "crunch: the crunched data plays other music";
   }
   for (size_t f = 0; f < kFeatureCount; ++f) {

@@ -55,7 +55,7 @@ inline FuzzCase DecodeFuzzInput(std::span<const uint8_t> input) {
 
 // The same run with --crunch.
 inline PackOptions CrunchOptions(PackOptions options) {
-  options.Crunch = true;
+  options.RunCrunchStage = true;
   return options;
 }
 

@@ -112,6 +112,16 @@ def random_command_line(rng):
     return switches + [b"sub", output], None  # the input is a folder
 
 
+def add_crunch(case, rng, share):
+    """With chance `share`, "--crunch" among the switches in front of the input name. It
+    draws from a stream of its own, so the cases are the same whatever the share."""
+    if rng.random() >= share:
+        return
+    args = case["args"]
+    leading = next((i for i, arg in enumerate(args) if not arg.startswith(b"-")), len(args))
+    args.insert(rng.randint(0, leading), b"--crunch")
+
+
 def random_case(index, tune, rng):
     args, placed = random_command_line(rng)
     setup = rng.random()
@@ -254,6 +264,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=2, help="cases run at once (default 2)")
     parser.add_argument("--show", type=int, default=5, help="differences shown in detail (default 5)")
     parser.add_argument("--keep", action="store_true", help="keep every scratch folder, not only differing ones")
+    parser.add_argument("--crunch-share", type=float, default=0.0,
+                        help="share of the command lines given --crunch among their switches (default 0: none)")
     parser.add_argument("--scratch-parent", help="where the scratch folder is made (default: the system's temp)")
     options = parser.parse_args()
     binaries = [os.fsencode(os.path.abspath(b)) for b in (options.ref, options.new)]
@@ -270,6 +282,10 @@ def main():
     assemblers = write_assemblers(os.path.join(scratch, b"assemblers"))
     rng = random.Random(options.seed)
     cases = [random_case(i, os.path.join(tunes, b"%04d.prg" % i), rng) for i in range(options.count)]
+    crunch_rng = random.Random(options.seed + 0xC5)
+    for case in cases:
+        add_crunch(case, crunch_rng, options.crunch_share)
+    crunching = sum(b"--crunch" in case["args"] for case in cases)
 
     differing = []
     exit_codes = collections.Counter()
@@ -289,8 +305,8 @@ def main():
         describe(case, results, differences, scratch)
     if len(differing) > options.show:
         print("... and %d more differing cases" % (len(differing) - options.show))
-    print("differential: reference exit codes %s; %d cases wrote both files" % (
-        ", ".join("%s: %d" % (code, n) for code, n in sorted(exit_codes.items(), key=str)), packed))
+    print("differential: reference exit codes %s; %d cases wrote both files; %d command lines with --crunch" % (
+        ", ".join("%s: %d" % (code, n) for code, n in sorted(exit_codes.items(), key=str)), packed, crunching))
     print("differential: %d cases, %d identical, %d different (%.1f s; ref %s, new %s)" % (
         len(cases), identical, len(differing), time.monotonic() - started, *map(os.fsdecode, binaries)))
     if differing or options.keep:

@@ -3,11 +3,13 @@
 # both, console text, exit codes and generated files compared byte for byte.
 #
 #   scripts/differential.sh REF_BINARY NEW_BINARY [COUNT] [--seed N] [--jobs N] [--show N] [--keep]
+#                           [--crunch-share F]
 #
 # COUNT tunes (default 2000) come from tools/make_random_tunes with a fixed seed; the tool
 # is taken from $MAKE_RANDOM_TUNES, or from build/ (built there when missing). Prints the
 # number of cases and of identical ones and the first differences in detail; exits 1 on
-# any difference.
+# any difference. --crunch-share 0.3 gives about 30 % of the command lines --crunch, the
+# cases otherwise the same as without it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${MAKE_RANDOM_TUNES:-$root/build/tests/make_random_tunes}

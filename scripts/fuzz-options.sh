@@ -5,8 +5,9 @@
 # smoke run; the long run and FUZZ_SMOKE_SECONDS scale the shares alike) and the seed
 # corpus it starts from. A new target is one more line.
 fuzz_targets="
-fuzz_pack   30 fuzz/corpus
-fuzz_crunch 30 fuzz/corpus
+fuzz_pack   25 fuzz/corpus
+fuzz_crunch 25 fuzz/corpus
+fuzz_disk   10 fuzz/disk-corpus
 "
 
 # A small quarantine and no fill of new blocks: the packer allocates its generated texts

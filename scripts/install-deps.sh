@@ -20,6 +20,8 @@ if [ "${1:-}" = "--test" ]; then
   pkg libgtest-dev
   pkg libbenchmark-dev
   have sidplayfp || need="$need sidplayfp"
+  have cc1541 || need="$need cc1541"
+  have cbmconvert || need="$need cbmconvert"
   have lintian || need="$need lintian"
   have mandoc || need="$need mandoc"
   have groff || need="$need groff-base"

@@ -31,6 +31,8 @@ struct FeatureFlags {
 
   bool Has(Feature f) const { return flags[static_cast<size_t>(f)]; }
   void Set(Feature f) { flags[static_cast<size_t>(f)] = true; }
+
+  bool operator==(const FeatureFlags&) const = default;
 };
 
 // The flags and the three derived values, each empty for none: SelectedSong when all

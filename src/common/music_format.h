@@ -217,12 +217,4 @@ WalkResult WalkEntries(std::span<const uint8_t> bytes, WalkRule rule, Visit visi
 // Whether a command entry at `index` has its parameter within `entries`.
 constexpr bool HasParameter(int index, int entries) { return index + 1 < entries; }
 
-// The wavetable: a row whose wave byte is kWaveJump jumps to the row in its trans byte;
-// a wave byte above it ends the program.
-inline constexpr uint8_t kWaveJump = 0x90;
-
-// The pulse and filter tables: column 2 of a program's second row links to the row that
-// goes on; row 0 and the last row start no program.
-inline constexpr unsigned kLastTableRow = kTableRows - 1;
-
 }  // namespace zspack

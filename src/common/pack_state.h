@@ -1,5 +1,6 @@
-// PackState: everything one pack works on (the image, what exploring it found, the
-// feature results), a plain value so that many packs can run side by side in one process.
+// PackState: everything one pack works on (the image, what exploring it found, what the
+// data file holds, the feature results), a plain value so that many packs can run side by
+// side in one process.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "common/feature_flags.h"
 #include "common/music_image.h"
 #include "common/music_layout.h"
+#include "common/written_layout.h"
 
 namespace zspack {
 
@@ -42,33 +44,6 @@ struct Counts {
   int InstrumentSlots() const { return HighestInstrument ? *HighestInstrument + 1 : 0; }
 };
 
-// For each track, the track whose label tunedats names in its place: itself, or an
-// earlier track of the same bytes that crunching writes once for both.
-using TrackLabels = std::array<uint8_t, kTrackCount>;
-consteval TrackLabels OwnTrackLabels() {
-  TrackLabels own{};
-  for (size_t t = 0; t < own.size(); ++t) own[t] = static_cast<uint8_t>(t);
-  return own;
-}
-inline constexpr TrackLabels kOwnTrackLabels = OwnTrackLabels();
-
-// Where each sector's bytes are written: under its own label (host is the sector itself),
-// or, when crunching found it to be the tail of another sector, as that sector's bytes
-// from `offset` on, with its label there.
-struct SectorPlace {
-  uint8_t host;
-  uint8_t offset;
-
-  bool operator==(const SectorPlace&) const = default;
-};
-using SectorPlaces = std::array<SectorPlace, kSectorCount>;
-consteval SectorPlaces OwnSectorPlaces() {
-  SectorPlaces own{};
-  for (size_t n = 0; n < own.size(); ++n) own[n] = {static_cast<uint8_t>(n), 0};
-  return own;
-}
-inline constexpr SectorPlaces kOwnSectorPlaces = OwnSectorPlaces();
-
 // What exploring the music found: the maps and counts of what the songs use, and the
 // features that the entries of the played tracks and sectors call for.
 struct Exploration {
@@ -82,6 +57,7 @@ struct Exploration {
 struct PackState {
   MusicImage image;
   Exploration exploration;
+  WrittenLayout layout;
   FeatureState features;
 };
 

@@ -5,10 +5,9 @@
 #include <map>
 #include <tuple>
 
-#include "common/music_format.h"
 #include "common/music_layout.h"
 #include "common/pack_state.h"
-#include <utility>
+#include "common/program_tables.h"
 
 namespace zspack {
 
@@ -85,20 +84,27 @@ struct WaveRows {
   std::array<uint8_t, kTableRows> wave{}, trans{};
   int held = 0;
 
-  bool Jumps(int r) const { return wave[static_cast<size_t>(r)] == kWaveJump; }
-  bool Ends(int r) const { return wave[static_cast<size_t>(r)] > kWaveJump; }
+  bool Jumps(int r) const { return ClassifyWaveRow(wave[static_cast<size_t>(r)]) == WaveRow::kJumps; }
 };
+
+WaveRows ReadWaveRows(const MusicImage& image, int held) {
+  WaveRows rows;
+  rows.held = std::clamp(held, 0, kTableRows);
+  for (size_t r = 0; r < rows.wave.size() && static_cast<int>(r) < rows.held; ++r) {
+    rows.wave[r] = image.Byte(addr::wave + static_cast<uint32_t>(r));
+    rows.trans[r] = image.Byte(addr::trans + static_cast<uint32_t>(r));
+  }
+  return rows;
+}
 
 // Marks the rows played from `start`, jumps going to `target`; false when a program
 // steps outside the rows held.
 bool ReachWave(const WaveRows& rows, int start, const RowNumbers& target, RowMarks& kept) {
-  int r = start;
-  while (r < rows.held && kept[static_cast<size_t>(r)] == 0) {
-    kept[static_cast<size_t>(r)] = 1;
-    if (rows.Ends(r)) return true;
-    r = rows.Jumps(r) ? target[static_cast<size_t>(r)] : r + 1;
-  }
-  return r < rows.held;
+  return WalkWaveProgram(
+             start, [&](int r) { return rows.wave[static_cast<size_t>(r)]; },
+             [&](int r) { return target[static_cast<size_t>(r)]; }, [&](int r) { return r < rows.held; },
+             [&](int r) { return kept[static_cast<size_t>(r)] != 0; },
+             [&](int r) { kept[static_cast<size_t>(r)] = 1; }) != ProgramStop::kLeft;
 }
 
 // What each row holds and where its program goes on.
@@ -106,8 +112,8 @@ void DescribeWave(const WaveRows& rows, std::array<uint32_t, kTableRows>& token,
   for (int r = 0; r < rows.held; ++r) {
     const auto i = static_cast<size_t>(r);
     token[i] = rows.Jumps(r) ? uint32_t{kWaveJump} : Token({rows.wave[i], rows.trans[i]});
-    const int after = rows.Jumps(r) ? rows.trans[i] : r + 1;
-    next[i] = rows.Ends(r) ? kStreamEnds : after < rows.held ? after : kStreamLeaves;
+    const int after = NextWaveRow(r, rows.wave[i], rows.trans[i]);
+    next[i] = after == kProgramEnds ? kStreamEnds : after < rows.held ? after : kStreamLeaves;
   }
 }
 
@@ -121,8 +127,31 @@ struct TwoColumnRows {
   int held = 0;  // rows 1..held
 
   bool Holds(int r) const { return r >= 1 && r <= held; }
-  bool HoldsStep(int p) const { return Holds(p) && Holds(p + 1); }
-  int Link(int p) const { return c2[static_cast<size_t>(p) + 1]; }
+  bool HoldsStep(int p) const { return Holds(p) && Holds(SecondRow(p)); }
+};
+
+TwoColumnRows ReadTwoColumnRows(const MusicImage& image, uint32_t base, int held) {
+  TwoColumnRows rows;
+  rows.held = std::clamp(held, 0, static_cast<int>(kLastTableRow));
+  for (int r = 1; r <= rows.held; ++r) {
+    rows.c1[static_cast<size_t>(r)] = image.Byte(base + static_cast<uint32_t>(r));
+    rows.c2[static_cast<size_t>(r)] = image.Byte(base + kPageSize + static_cast<uint32_t>(r));
+  }
+  return rows;
+}
+
+// Column 2 of every row as the links read it, before any is sent elsewhere.
+RowNumbers Links(const TwoColumnRows& rows) {
+  RowNumbers links{};
+  std::copy(rows.c2.begin(), rows.c2.end(), links.begin());
+  return links;
+}
+
+// The rows and steps the programs play, and whether they all stayed in the rows held.
+struct Played {
+  std::array<Role, kTableRows> roles{};
+  RowMarks steps{};
+  bool inside = true;
 };
 
 void Play(std::array<Role, kTableRows>& roles, int row, Role role) {
@@ -130,51 +159,121 @@ void Play(std::array<Role, kTableRows>& roles, int row, Role role) {
   r = (r == Role::kUnplayed || r == role) ? role : Role::kBoth;
 }
 
-// Marks the rows of the program at `start`, links going to `link`; false when it steps
-// outside the rows held.
-bool ReachTwoColumn(const TwoColumnRows& rows, int start, const RowNumbers& link,
-                    std::array<Role, kTableRows>& roles, RowMarks& steps) {
+// Marks the rows of the program at `start`, steps linking through `links`; false when it
+// steps outside the rows held.
+bool ReachTwoColumn(const TwoColumnRows& rows, int start, const RowNumbers& links, Played& played) {
   if (!rows.Holds(start)) return false;
-  Play(roles, start, Role::kValue);
-  int p = start + 1;
-  while (steps[static_cast<size_t>(p)] == 0) {
-    if (!rows.HoldsStep(p)) return false;
-    steps[static_cast<size_t>(p)] = 1;
-    Play(roles, p, Role::kValue);
-    Play(roles, p + 1, Role::kLink);
-    p = link[static_cast<size_t>(p)];
-    if (p == 0) return true;
-  }
-  return true;
+  Play(played.roles, start, Role::kValue);
+  return WalkProgramSteps(
+             start, [&](int row) { return links[static_cast<size_t>(row)]; },
+             [&](int p) { return rows.HoldsStep(p); }, [&](int p) { return played.steps[static_cast<size_t>(p)] != 0; },
+             [&](int p) {
+               played.steps[static_cast<size_t>(p)] = 1;
+               Play(played.roles, p, Role::kValue);
+               Play(played.roles, SecondRow(p), Role::kLink);
+             }) != ProgramStop::kLeft;
 }
 
-// What each step holds and the step it links to.
-void DescribeSteps(const TwoColumnRows& rows, std::array<uint32_t, kTableRows>& token, RowNumbers& next) {
-  for (int p = 1; p < static_cast<int>(kLastTableRow); ++p) {
+Played PlayPrograms(const TwoColumnRows& rows, const RowNumbers& links, std::span<const uint8_t> starts) {
+  Played played;
+  for (const uint8_t s : starts) {
+    if (StartsNothing(s)) continue;
+    if (!ReachTwoColumn(rows, s, links, played)) {
+      played.inside = false;
+      break;
+    }
+  }
+  return played;
+}
+
+LeftAsIs WhyLeftAsIs(const Played& played) {
+  if (!played.inside) return LeftAsIs::kReadsOutside;
+  // A row whose column 2 is a value to one program and a link to another cannot move.
+  for (const Role role : played.roles) {
+    if (role == Role::kBoth) return LeftAsIs::kMixedRow;
+  }
+  return LeftAsIs::kNo;
+}
+
+// The played steps by what is played from each on: what a step holds and the step it
+// links to.
+RowNumbers SortSteps(const TwoColumnRows& rows, const RowMarks& steps) {
+  std::array<uint32_t, kTableRows> token{};
+  RowNumbers next{};
+  for (int p = 1; HasSecondRow(p); ++p) {
     const auto i = static_cast<size_t>(p);
-    token[i] = Token({rows.c1[i], rows.c2[i], rows.c1[i + 1]});
-    const int link = rows.Link(p);
-    next[i] = link == 0 ? kStreamEnds : rows.HoldsStep(link) ? link : kStreamLeaves;
+    token[i] = Token({rows.c1[i], rows.c2[i], rows.c1[static_cast<size_t>(SecondRow(p))]});
+    const int link = LinkedStep(rows.c2[static_cast<size_t>(SecondRow(p))]);
+    next[i] = link == kProgramEnds ? kStreamEnds : rows.HoldsStep(link) ? link : kStreamLeaves;
   }
+  return SamePlay(steps, token, next);
 }
 
-bool StartsNothing(int start) { return start == 0 || start == static_cast<int>(kLastTableRow); }
+// Every played link sent to the lowest step of the kind it links to.
+RowNumbers MergeLinks(const TwoColumnRows& rows, const RowMarks& steps, const RowNumbers& stepKind) {
+  const RowNumbers firstStep = LowestOfEach(steps, stepKind);
+  RowNumbers links = Links(rows);
+  for (int p = 1; HasSecondRow(p); ++p) {
+    int& link = links[static_cast<size_t>(SecondRow(p))];
+    if (steps[static_cast<size_t>(p)] == 0 || link == 0) continue;
+    link = firstStep[static_cast<size_t>(stepKind[static_cast<size_t>(link)])];
+  }
+  return links;
+}
+
+// Every start sent to the lowest start of its kind: a start is its row's two values and
+// what its first step plays.
+RowNumbers MergeStarts(const TwoColumnRows& rows, std::span<const uint8_t> starts, const RowNumbers& stepKind) {
+  RowNumbers sameStart{};
+  for (int s = 0; s < kTableRows; ++s) sameStart[static_cast<size_t>(s)] = s;
+  std::vector<uint8_t> sorted(starts.begin(), starts.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::map<std::tuple<uint8_t, uint8_t, int>, int> startKinds;
+  for (const uint8_t s : sorted) {
+    if (StartsNothing(s)) continue;
+    const std::tuple<uint8_t, uint8_t, int> key{rows.c1[s], rows.c2[s], stepKind[static_cast<size_t>(FirstStep(s))]};
+    sameStart[s] = startKinds.try_emplace(key, s).first->second;
+  }
+  return sameStart;
+}
+
+// The rows the merged programs play, closed up from row 1, their links and starts moved along.
+CrunchedTable KeepPlayed(const TwoColumnRows& rows, const RowNumbers& links, const RowNumbers& sameStart,
+                         std::span<const uint8_t> starts) {
+  std::vector<uint8_t> merged;
+  for (const uint8_t s : starts) merged.push_back(static_cast<uint8_t>(sameStart[s]));
+  const Played kept = PlayPrograms(rows, links, merged);
+  CrunchedTable table;
+  RowNumbers newRow{};
+  for (int r = 1; r <= rows.held; ++r) {
+    if (kept.roles[static_cast<size_t>(r)] == Role::kUnplayed) continue;
+    table.column1.push_back(rows.c1[static_cast<size_t>(r)]);
+    table.column2.push_back(rows.c2[static_cast<size_t>(r)]);
+    newRow[static_cast<size_t>(r)] = static_cast<int>(table.column1.size());  // rows count from 1
+  }
+  for (int p = 1; HasSecondRow(p); ++p) {
+    if (kept.steps[static_cast<size_t>(p)] == 0) continue;
+    const int to = links[static_cast<size_t>(SecondRow(p))];
+    table.column2[static_cast<size_t>(newRow[static_cast<size_t>(SecondRow(p))] - 1)] =
+        static_cast<uint8_t>(to == 0 ? 0 : newRow[static_cast<size_t>(to)]);
+  }
+  for (size_t s = 0; s < table.start.size(); ++s) table.start[s] = static_cast<uint8_t>(s);
+  for (const uint8_t s : starts) {
+    if (!StartsNothing(s)) table.start[s] = static_cast<uint8_t>(newRow[static_cast<size_t>(sameStart[s])]);
+  }
+  return table;
+}
 
 }  // namespace
 
 CrunchedTable CrunchWaveTable(const MusicImage& image, int held, std::span<const uint8_t> starts) {
-  WaveRows rows;
-  rows.held = held = std::clamp(held, 0, kTableRows);
-  for (int r = 0; r < held; ++r) {
-    rows.wave[static_cast<size_t>(r)] = image.Byte(addr::wave + static_cast<uint32_t>(r));
-    rows.trans[static_cast<size_t>(r)] = image.Byte(addr::trans + static_cast<uint32_t>(r));
-  }
+  const WaveRows rows = ReadWaveRows(image, held);
   RowNumbers target{};
   for (int r = 0; r < kTableRows; ++r) target[static_cast<size_t>(r)] = rows.trans[static_cast<size_t>(r)];
 
   RowMarks played{};
   for (const uint8_t s : starts) {
-    if (!ReachWave(rows, s, target, played)) return Unchanged(image, addr::wave, held, LeftAsIs::kReadsOutside);
+    if (!ReachWave(rows, s, target, played)) return Unchanged(image, addr::wave, rows.held, LeftAsIs::kReadsOutside);
   }
 
   // Every played row by what is played from it; the lowest row of each kind stands for all.
@@ -184,7 +283,7 @@ CrunchedTable CrunchWaveTable(const MusicImage& image, int held, std::span<const
   const RowNumbers kind = SamePlay(played, token, next);
   const RowNumbers first = LowestOfEach(played, kind);
   auto same = [&](int r) { return first[static_cast<size_t>(kind[static_cast<size_t>(r)])]; };
-  for (int r = 0; r < held; ++r) {
+  for (int r = 0; r < rows.held; ++r) {
     if (played[static_cast<size_t>(r)] != 0 && rows.Jumps(r)) target[static_cast<size_t>(r)] = same(target[static_cast<size_t>(r)]);
   }
   RowMarks kept{};
@@ -192,13 +291,13 @@ CrunchedTable CrunchWaveTable(const MusicImage& image, int held, std::span<const
 
   CrunchedTable table;
   RowNumbers newRow{};
-  for (int r = 0; r < held; ++r) {
+  for (int r = 0; r < rows.held; ++r) {
     if (kept[static_cast<size_t>(r)] == 0) continue;
     newRow[static_cast<size_t>(r)] = static_cast<int>(table.column1.size());
     table.column1.push_back(rows.wave[static_cast<size_t>(r)]);
     table.column2.push_back(rows.trans[static_cast<size_t>(r)]);
   }
-  for (int r = 0; r < held; ++r) {
+  for (int r = 0; r < rows.held; ++r) {
     if (kept[static_cast<size_t>(r)] != 0 && rows.Jumps(r)) {
       table.column2[static_cast<size_t>(newRow[static_cast<size_t>(r)])] =
           static_cast<uint8_t>(newRow[static_cast<size_t>(target[static_cast<size_t>(r)])]);
@@ -210,71 +309,12 @@ CrunchedTable CrunchWaveTable(const MusicImage& image, int held, std::span<const
 
 CrunchedTable CrunchTwoColumnTable(const MusicImage& image, uint32_t base, int held,
                                    std::span<const uint8_t> starts) {
-  TwoColumnRows rows;
-  rows.held = held = std::clamp(held, 0, static_cast<int>(kLastTableRow));
-  for (int r = 1; r <= held; ++r) {
-    rows.c1[static_cast<size_t>(r)] = image.Byte(base + static_cast<uint32_t>(r));
-    rows.c2[static_cast<size_t>(r)] = image.Byte(base + kPageSize + static_cast<uint32_t>(r));
-  }
-  RowNumbers link{};
-  for (int p = 0; p + 1 < kTableRows; ++p) link[static_cast<size_t>(p)] = rows.Link(p);
-
-  std::array<Role, kTableRows> roles{};
-  RowMarks steps{};
-  for (const uint8_t s : starts) {
-    if (StartsNothing(s)) continue;
-    if (!ReachTwoColumn(rows, s, link, roles, steps)) return Unchanged(image, base + 1, held, LeftAsIs::kReadsOutside);
-  }
-  // A row whose column 2 is a value to one program and a link to another cannot move.
-  for (const Role role : roles) {
-    if (role == Role::kBoth) return Unchanged(image, base + 1, held, LeftAsIs::kMixedRow);
-  }
-
-  std::array<uint32_t, kTableRows> token{};
-  RowNumbers next{};
-  DescribeSteps(rows, token, next);
-  const RowNumbers stepKind = SamePlay(steps, token, next);
-  const RowNumbers firstStep = LowestOfEach(steps, stepKind);
-  // A start is its row's two values and what its first step plays.
-  std::map<std::tuple<uint8_t, uint8_t, int>, int> startKinds;
-  RowNumbers sameStart{};
-  for (int s = 1; s < kTableRows; ++s) sameStart[static_cast<size_t>(s)] = s;
-  std::vector<uint8_t> sorted(starts.begin(), starts.end());
-  std::sort(sorted.begin(), sorted.end());
-  for (const uint8_t s : sorted) {
-    if (StartsNothing(s)) continue;
-    const std::tuple<uint8_t, uint8_t, int> key{rows.c1[s], rows.c2[s], stepKind[static_cast<size_t>(s) + 1]};
-    sameStart[s] = startKinds.try_emplace(key, s).first->second;
-  }
-  for (int p = 1; p < kTableRows; ++p) {
-    if (steps[static_cast<size_t>(p)] == 0 || link[static_cast<size_t>(p)] == 0) continue;
-    link[static_cast<size_t>(p)] = firstStep[static_cast<size_t>(stepKind[static_cast<size_t>(link[static_cast<size_t>(p)])])];
-  }
-  std::array<Role, kTableRows> keptRoles{};
-  RowMarks keptSteps{};
-  for (const uint8_t s : starts) {
-    if (!StartsNothing(s)) ReachTwoColumn(rows, sameStart[s], link, keptRoles, keptSteps);
-  }
-
-  CrunchedTable table;
-  RowNumbers newRow{};
-  for (int r = 1; r <= held; ++r) {
-    if (keptRoles[static_cast<size_t>(r)] == Role::kUnplayed) continue;
-    table.column1.push_back(rows.c1[static_cast<size_t>(r)]);
-    table.column2.push_back(rows.c2[static_cast<size_t>(r)]);
-    newRow[static_cast<size_t>(r)] = static_cast<int>(table.column1.size());  // rows count from 1
-  }
-  for (int p = 1; p < kTableRows; ++p) {
-    if (keptSteps[static_cast<size_t>(p)] == 0) continue;
-    const int to = link[static_cast<size_t>(p)];
-    table.column2[static_cast<size_t>(newRow[static_cast<size_t>(p) + 1] - 1)] =
-        static_cast<uint8_t>(to == 0 ? 0 : newRow[static_cast<size_t>(to)]);
-  }
-  for (size_t s = 0; s < table.start.size(); ++s) table.start[s] = static_cast<uint8_t>(s);
-  for (const uint8_t s : starts) {
-    if (!StartsNothing(s)) table.start[s] = static_cast<uint8_t>(newRow[static_cast<size_t>(sameStart[s])]);
-  }
-  return table;
+  const TwoColumnRows rows = ReadTwoColumnRows(image, base, held);
+  const Played played = PlayPrograms(rows, Links(rows), starts);
+  const LeftAsIs why = WhyLeftAsIs(played);
+  if (why != LeftAsIs::kNo) return Unchanged(image, base + 1, rows.held, why);
+  const RowNumbers stepKind = SortSteps(rows, played.steps);
+  return KeepPlayed(rows, MergeLinks(rows, played.steps, stepKind), MergeStarts(rows, starts, stepKind), starts);
 }
 
 }  // namespace zspack

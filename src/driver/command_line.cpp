@@ -29,7 +29,7 @@ constexpr std::string_view kCrunchSwitch = "--crunch";
 // Applies one switch; false when it must show the usage text.
 bool ApplySwitch(std::string_view arg, PackOptions& options) {
   if (arg == kCrunchSwitch) {
-    options.Crunch = true;
+    options.RunCrunchStage = true;
     return true;
   }
   if (arg.size() <= kLetterAt) return true;  // a lone "-" has no letter and is ignored

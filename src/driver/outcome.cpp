@@ -23,6 +23,24 @@ constexpr std::array<OutcomeReport, static_cast<size_t>(kCount)> kReports = {{
      .exitCode = kUsageError, .waitForKey = false, .runtimeError = false},
     {.outcome = kCannotOpenInput, .message = "Could not open infile, bailing out ...",
      .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kDirectoryLoops, .message = "The disk image's directory loops, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kFileLoops, .message = "The file's chain of sectors on the disk image loops, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kLinkOutsideImage,
+     .message = "The disk image links to a track or sector it does not have, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kLinkBeyondTrack35,
+     .message = "The disk image links to a track past 35, but it has 35 tracks, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kEmptyDiskFile, .message = "The file on the disk image is empty, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kLastSectorEmpty,
+     .message = "The file on the disk image ends in a sector without data, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
+    {.outcome = kRunsIntoDirectory,
+     .message = "The file on the disk image runs into the directory, bailing out ...",
+     .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
     {.outcome = kTooShort, .message = "The file is shorter than five bytes, bailing out ...",
      .exitCode = kFailed, .waitForKey = false, .runtimeError = false},
     {.outcome = kNoEndRecord, .message = "The packed data ends before its end record, bailing out ...",
@@ -62,6 +80,24 @@ constexpr auto kDepackOutcomes = std::to_array<DepackOutcome>({
     {.status = DepackStatus::kBeyondImage, .outcome = kBeyondImage},
 });
 
+// The outcome of each way a disk image does not give the file; kFound goes on to pack.
+struct DiskOutcome {
+  DiskStatus status;
+  Outcome outcome;
+};
+
+constexpr auto kDiskOutcomes = std::to_array<DiskOutcome>({
+    {.status = DiskStatus::kFound, .outcome = kPacked},
+    {.status = DiskStatus::kNoSuchFile, .outcome = kCannotOpenInput},
+    {.status = DiskStatus::kDirectoryLoops, .outcome = kDirectoryLoops},
+    {.status = DiskStatus::kFileLoops, .outcome = kFileLoops},
+    {.status = DiskStatus::kLinkOutsideImage, .outcome = kLinkOutsideImage},
+    {.status = DiskStatus::kLinkBeyondTrack35, .outcome = kLinkBeyondTrack35},
+    {.status = DiskStatus::kEmptyFile, .outcome = kEmptyDiskFile},
+    {.status = DiskStatus::kLastSectorEmpty, .outcome = kLastSectorEmpty},
+    {.status = DiskStatus::kRunsIntoDirectory, .outcome = kRunsIntoDirectory},
+});
+
 // Each row stands at its key's index, so a lookup is a plain index.
 consteval bool RowsInEnumOrder() {
   for (size_t i = 0; i < kReports.size(); ++i) {
@@ -70,9 +106,13 @@ consteval bool RowsInEnumOrder() {
   for (size_t i = 0; i < kDepackOutcomes.size(); ++i) {
     if (static_cast<size_t>(kDepackOutcomes[i].status) != i) return false;
   }
-  return kDepackOutcomes.back().status == DepackStatus::kBeyondImage;
+  for (size_t i = 0; i < kDiskOutcomes.size(); ++i) {
+    if (static_cast<size_t>(kDiskOutcomes[i].status) != i) return false;
+  }
+  return kDepackOutcomes.back().status == DepackStatus::kBeyondImage &&
+         kDiskOutcomes.back().status == DiskStatus::kRunsIntoDirectory;
 }
-static_assert(RowsInEnumOrder(), "kReports and kDepackOutcomes must list their keys in the enums' order");
+static_assert(RowsInEnumOrder(), "kReports, kDepackOutcomes and kDiskOutcomes must list their keys in the enums' order");
 
 }  // namespace
 
@@ -82,6 +122,10 @@ const OutcomeReport& ReportFor(Outcome outcome) {
 
 Outcome OutcomeFor(DepackStatus status) {
   return kDepackOutcomes[static_cast<size_t>(status)].outcome;
+}
+
+Outcome OutcomeFor(DiskStatus status) {
+  return kDiskOutcomes[static_cast<size_t>(status)].outcome;
 }
 
 }  // namespace zspack

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "disk/read_disk_file.h"
 #include "image/depack.h"
 
 namespace zspack {
@@ -14,7 +15,14 @@ enum class Outcome {
   kUsage,
   kBadSwitch,
   kBadOutputName,
-  kCannotOpenInput,
+  kCannotOpenInput,  // from a disk image, the image's program files are listed after it
+  kDirectoryLoops,
+  kFileLoops,
+  kLinkOutsideImage,
+  kLinkBeyondTrack35,
+  kEmptyDiskFile,
+  kLastSectorEmpty,
+  kRunsIntoDirectory,
   kTooShort,
   kNoEndRecord,
   kRunCutShort,
@@ -40,5 +48,8 @@ struct OutcomeReport {
 const OutcomeReport& ReportFor(Outcome outcome);
 
 Outcome OutcomeFor(DepackStatus status);
+
+// A disk image that does not give the program file: no such file, or a broken image.
+Outcome OutcomeFor(DiskStatus status);
 
 }  // namespace zspack

@@ -8,6 +8,7 @@
 #include "driver/assembler.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
+#include "driver/disk_lines.h"
 #include "driver/file_writer.h"
 #include "driver/key_wait.h"
 #include "driver/outcome.h"
@@ -51,9 +52,14 @@ class Run {
     switch (file.status) {
       case ReadStatus::kCannotOpen: return Outcome::kCannotOpenInput;
       case ReadStatus::kReadFailed: return Outcome::kReadFailed;
+      case ReadStatus::kNotOnDisk:
+        if (file.disk.status == DiskStatus::kNoSuchFile) afterMessage_ = ListProgramFiles(file.disk.programs);
+        return OutcomeFor(file.disk.status);
       case ReadStatus::kOk: break;
     }
-    console_.Write("ok.\nDepacking data ... ");
+    console_.Write("ok.\n");
+    if (file.origin != InputOrigin::kPlainFile) console_.Write(DescribeTakenFile(file.origin, file.taken));
+    console_.Write("Depacking data ... ");
 
     // About 60 KB: the image, the maps and the feature results of this one run.
     PackState state;
@@ -91,6 +97,7 @@ class Run {
       if (outcome == Outcome::kAssemblyFailed) AppendNumber(line, assemblerExitCode_);
       line += '\n';
       console_.Write(line);
+      console_.Write(afterMessage_);
     }
     if (!console_.Flush()) report = &ReportFor(Outcome::kWriteFailed);
     if (report->runtimeError) {
@@ -111,6 +118,7 @@ class Run {
   ConsoleWriter console_{stdout};
   ConsoleWriter errors_{stderr};
   int assemblerExitCode_ = 0;
+  std::string afterMessage_;  // lines that follow the outcome's message
 };
 
 }  // namespace

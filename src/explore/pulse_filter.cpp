@@ -1,6 +1,7 @@
 #include "explore/pulse_filter.h"
 
 #include "common/music_format.h"
+#include "common/program_tables.h"
 #include "common/text.h"
 #include "explore/map_text.h"
 
@@ -18,8 +19,6 @@ struct TableKind {
 
 constexpr TableKind kPulse{addr::ptb1, addr::pptb, kPulseCommand, "Pulse", "Pulsetable-Usage :\n"};
 constexpr TableKind kFilter{addr::ftb1, addr::fptb, kFilterCommand, "Filter", "Filtertable-Usage :\n"};
-
-constexpr unsigned kLastRow = kLastTableRow;
 
 // A sector's commands start programs; their parameters are stepped over.
 constexpr WalkRule kPlayedSector{WalkEnd::kSectorEnd, true};
@@ -47,15 +46,15 @@ bool CheckSteps(const MusicImage& image, uint32_t base, const RowMarks& map,
       break;
     }
     path[length++] = static_cast<uint8_t>(p);
-    if (p == kLastRow) {
-      consistent = map[kLastRow] != 0;
+    if (!HasSecondRow(static_cast<int>(p))) {
+      consistent = map[p] != 0;
       break;
     }
-    if (map[p] == 0 || map[p + 1] == 0) {
+    if (map[p] == 0 || map[SecondRow(static_cast<int>(p))] == 0) {
       consistent = false;
       break;
     }
-    const unsigned n = Link(image, base, p + 1);
+    const unsigned n = Link(image, base, SecondRow(static_cast<int>(p)));
     if (n > p) {
       p = n;
       continue;
@@ -78,13 +77,13 @@ class TableWalks {
 
   bool Walk(const MusicImage& image, uint16_t start, uint32_t base,
             RowMarks& map) {
+    if (StartsNothing(start)) return true;
     const unsigned s = start & 0xFF;
-    if (s == 0 || s == kLastRow) return true;
     if (map[s] == 0) {
       known_.fill(kUnknown);
       return WalkTableProgram(image, start, base, map);
     }
-    return CheckSteps(image, base, map, s + 1, &known_);
+    return CheckSteps(image, base, map, FirstStep(static_cast<int>(s)), &known_);
   }
 
  private:
@@ -129,24 +128,22 @@ RowMarks ExploreTable(const MusicImage& image, const UsageMaps& used, const Tabl
 
 bool WalkTableProgram(const MusicImage& image, uint16_t start, uint32_t base,
                       RowMarks& map) {
+  if (StartsNothing(start)) return true;
   const unsigned s = start & 0xFF;
-  if (s == 0 || s == kLastRow) return true;
-
-  if (map[s] == 0) {
-    map[s] = 1;
-    unsigned p = s + 1;
-    for (;;) {
-      map[p] = 1;
-      // A step at row 255 has no second row inside the table.
-      if (p == kLastRow) return true;
-      map[p + 1] = 1;
-      p = Link(image, base, p + 1);
-      if (p == 0 || map[p] != 0) return true;
-    }
-  }
-
   // A later visit marks nothing; it follows forward links only, so it ends.
-  return CheckSteps(image, base, map, s + 1, nullptr);
+  if (map[s] != 0) return CheckSteps(image, base, map, FirstStep(static_cast<int>(s)), nullptr);
+
+  // A first visit marks the start row and every step it walks; every step lies inside the
+  // table, and one at row 255 marks that row alone.
+  map[s] = 1;
+  WalkProgramSteps(
+      static_cast<int>(s), [&](int row) { return Link(image, base, static_cast<unsigned>(row)); }, [](int) { return true; },
+      [&](int step) { return map[static_cast<size_t>(step)] != 0; },
+      [&](int step) {
+        map[static_cast<size_t>(step)] = 1;
+        if (HasSecondRow(step)) map[static_cast<size_t>(SecondRow(step))] = 1;
+      });
+  return true;
 }
 
 RowMarks ExplorePulseTable(const MusicImage& image, const UsageMaps& used, std::string& console) {

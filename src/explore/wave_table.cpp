@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/music_format.h"
+#include "common/program_tables.h"
 #include "common/text.h"
 #include "explore/map_text.h"
 
@@ -11,16 +11,14 @@ namespace zspack {
 namespace {
 
 // Marks the rows instrument i's program reaches; false when it steps on from the last row.
-bool WalkWaveProgram(const MusicImage& image, int instrument, RowMarks& map) {
-  unsigned r = image.Byte(addr::aptb + static_cast<uint32_t>(instrument));
-  for (;;) {
-    if (map[r] != 0) return true;
-    map[r] = 1;
-    const uint8_t kind = image.Byte(addr::wave + r);
-    if (kind > kWaveJump) return true;
-    r = kind == kWaveJump ? image.Byte(addr::trans + r) : r + 1;
-    if (r >= kTableRows) return false;
-  }
+bool MarkWaveProgram(const MusicImage& image, int instrument, RowMarks& map) {
+  const ProgramStop stop = WalkWaveProgram(
+      image.Byte(addr::aptb + static_cast<uint32_t>(instrument)),
+      [&](int row) { return image.Byte(addr::wave + static_cast<uint32_t>(row)); },
+      [&](int row) { return image.Byte(addr::trans + static_cast<uint32_t>(row)); },
+      [](int row) { return row < kTableRows; }, [&](int row) { return map[static_cast<size_t>(row)] != 0; },
+      [&](int row) { map[static_cast<size_t>(row)] = 1; });
+  return stop != ProgramStop::kLeft;
 }
 
 void CompactWaveTable(MusicImage& image, const InstrumentMarks& instruments, RowMarks& map,
@@ -42,7 +40,7 @@ void CompactWaveTable(MusicImage& image, const InstrumentMarks& instruments, Row
     if (map[r] == 0) continue;
     const uint8_t kind = image.Byte(addr::wave + r);
     uint8_t link = image.Byte(addr::trans + r);
-    if (kind == kWaveJump) link = newRow[link];
+    if (ClassifyWaveRow(kind) == WaveRow::kJumps) link = newRow[link];
     image.Set(addr::wave + newRow[r], kind);
     image.Set(addr::trans + newRow[r], link);
   }
@@ -63,7 +61,7 @@ RowMarks ExploreWaveTable(MusicImage& image, const InstrumentMarks& instruments,
   RowMarks map{};
   for (int i = 0; i < kInstrumentCount; ++i) {
     if (instruments[static_cast<size_t>(i)] == 0) continue;
-    if (!WalkWaveProgram(image, i, map)) {
+    if (!MarkWaveProgram(image, i, map)) {
       console += "Error in wavetable/arpeggiotable of Instrument #";
       AppendNumber(console, i);
       console += ". Sound will probably be weird there ...\n";

@@ -24,7 +24,7 @@ static_assert(std::size(kSongs) == kSongCount);
 }  // namespace
 
 FeatureState DeriveFeatures(const MusicImage& image, const Exploration& found,
-                            const PackOptions& options) {
+                            std::optional<int16_t> selected) {
   FeatureState f;
   f.flags = found.entryFeatures.flags;
   if (found.counts.GlideCount > 0) f.Set(Feature::kGlides);
@@ -41,17 +41,15 @@ FeatureState DeriveFeatures(const MusicImage& image, const Exploration& found,
   const unsigned multiSpeed = image.Byte(addr::arpspds) >> kMultiSpeedShift;
   if (multiSpeed != 0) f.MultiSpeed = static_cast<int16_t>(multiSpeed);
 
-  const int requested = options.RequestedSong;
-  const bool oneSong = requested < kAllSongs;  // the command line allows 0..3 or all
   if (!f.Has(Feature::kSpeedChange)) {
     auto speed = [&](int s) { return image.At(SongRecordAddress(s) + kSongSpeedOffset); };
-    if (oneSong) {
-      f.SingleSpeed = static_cast<int16_t>(speed(requested) + 1);
+    if (selected) {
+      f.SingleSpeed = static_cast<int16_t>(speed(*selected) + 1);
     } else if (std::all_of(std::begin(kSongs), std::end(kSongs), [&](int s) { return speed(s) == speed(0); })) {
       f.SingleSpeed = static_cast<int16_t>(speed(0) + 1);
     }
   }
-  if (oneSong) f.SelectedSong = static_cast<int16_t>(requested);
+  f.SelectedSong = selected;
   return f;
 }
 

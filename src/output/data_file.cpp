@@ -61,10 +61,9 @@ void AppendLine(std::string& out, std::string_view line) {
 }
 
 // Compaction has put the used sectors at 0 .. SectorCount - 1, so the list is those numbers.
-void AppendSectorList(std::string& out, const Exploration& found, std::string_view stem, char op) {
+void AppendSectorList(std::string& out, const WrittenLayout& layout, std::string_view stem, char op) {
   out += stem;
-  const int count = std::min<int>(found.counts.SectorCount, kSectorCount);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < layout.listedSectors; ++i) {
     if (i % kSectorsPerLine == 0) {
       out += kEol;
       out += kByteLine;
@@ -78,15 +77,11 @@ void AppendSectorList(std::string& out, const Exploration& found, std::string_vi
   out += kEol;
 }
 
-bool SongIsPacked(const Exploration& found, std::optional<int16_t> selected, int song) {
-  return (!selected || *selected == song) && found.maps.SongMap[static_cast<size_t>(song)] != 0;
-}
-
 // Room for the whole data file, so that it is never copied while it grows: a table of n
 // entries takes at most 4n + n/17 * 5 + 5 bytes and its label, less than 5n + 24; the
 // header, arpspds and each tunedats line fit in 256 and 80, and each sector list in 16
 // and 8 per sector and per line.
-size_t DataFileCapacity(const Exploration& found, std::string_view inputName) {
+size_t DataFileCapacity(const WrittenLayout& layout, std::string_view inputName) {
   constexpr size_t kBytesPerEntry = 5;
   constexpr size_t kLabelRoom = 24;
   constexpr size_t kHeaderRoom = 256;
@@ -95,9 +90,8 @@ size_t DataFileCapacity(const Exploration& found, std::string_view inputName) {
   constexpr size_t kListEntryRoom = kSectorsPerLine;
   constexpr size_t kRowTables = std::size(kWaveTables) + std::size(kPulseTables) + std::size(kFilterTables);
   auto table = [](size_t entries) { return kBytesPerEntry * entries + kLabelRoom; };
-  size_t songs = 0;
-  for (const uint8_t mark : found.maps.SongMap) songs += mark != 0;
-  const auto sectors = static_cast<size_t>(std::max<int>(found.counts.SectorCount, 0));
+  const auto songs = static_cast<size_t>(std::count(layout.songs.begin(), layout.songs.end(), true));
+  const auto sectors = static_cast<size_t>(layout.listedSectors);
   const size_t listLines = sectors / kSectorsPerLine + 1;
   return kHeaderRoom + inputName.size() + songs * kSongLineRoom
          + songs * kVoiceCount * table(kTrackEntries + 1)
@@ -125,20 +119,17 @@ void WriteOneBasedTables(std::string& out, const MusicImage& image,
   }
 }
 
-bool IsHost(const Exploration& found, int sector) {
-  return found.sectorPlaces[static_cast<size_t>(sector)].host == sector;
-}
-
 // A sector with its own label, and the labels of the sectors that are its tails where
 // their bytes begin.
-void WriteSectorWithTails(std::string& out, const MusicImage& image, const Exploration& found, int sector) {
+void WriteSectorWithTails(std::string& out, const MusicImage& image, const WrittenLayout& layout, int sector) {
   std::array<int, kSectorEntries> tailAt;
   tailAt.fill(-1);
   for (int n = 0; n < kSectorCount; ++n) {
-    const SectorPlace place = found.sectorPlaces[static_cast<size_t>(n)];
-    if (n != sector && place.host == sector && found.maps.SectorMap[static_cast<size_t>(n)] != 0) tailAt[place.offset] = n;
+    const WrittenSector& written = layout.sectors[static_cast<size_t>(n)];
+    const SectorPlace place = written.place;
+    if (n != sector && place.host == sector && written.labelled) tailAt[place.offset] = n;
   }
-  const int length = SectorLength(image, sector);
+  const int length = layout.sectors[static_cast<size_t>(sector)].length;
   int label = sector;
   int from = 0;
   for (int at = 1; at <= length; ++at) {
@@ -147,6 +138,62 @@ void WriteSectorWithTails(std::string& out, const MusicImage& image, const Explo
                    at - from);
     if (at < length) label = tailAt[static_cast<size_t>(at)];
     from = at;
+  }
+}
+
+// Each sector with bytes of its own; without tails, the common case, none is looked for.
+void WriteSectors(std::string& out, const MusicImage& image, const WrittenLayout& layout) {
+  bool tails = false;
+  for (int n = 0; n < kSectorCount; ++n) tails = tails || (layout.sectors[static_cast<size_t>(n)].labelled && !layout.IsHost(n));
+  for (int n = 0; n < kSectorCount; ++n) {
+    if (!layout.IsHost(n)) continue;
+    if (tails) {
+      WriteSectorWithTails(out, image, layout, n);
+    } else {
+      WriteByteTable(out, image, NumberedLabel(kSectorStem, n).view(), SectorAddress(n), layout.sectors[static_cast<size_t>(n)].length);
+    }
+  }
+}
+
+void AppendArpspds(std::string& out, const MusicImage& image, std::optional<int16_t> selected) {
+  out += kArpspds;
+  out += "\t!by ";
+  if (!selected) {
+    for (uint32_t s = 0; s < kSongCount; ++s) {
+      if (s != 0) out += ',';
+      out += HexByte(image.At(addr::arpspds + s));
+    }
+  } else {
+    out += HexByte(image.At(addr::arpspds + ClampTo(*selected, kSongCount)));
+  }
+  out += kEol;
+}
+
+// A tunedats line per packed song, then every track written, whole with its label, also
+// one of 256 or 257 entries, since tunedats refers to it; a $FE at index 255 takes its
+// argument from the next entry. A voice that names another track's label points there.
+void AppendSongs(std::string& out, const MusicImage& image, const WrittenLayout& layout) {
+  AppendLine(out, kTunedats);
+  for (int s = 0; s < kSongCount; ++s) {
+    if (!layout.songs[static_cast<size_t>(s)]) continue;
+    out += "\t!by ";
+    for (int v = 0; v < kVoiceCount; ++v) {
+      if (v != 0) out += ',';
+      const NumberedLabel label(kTrackStem, layout.NamedTrack(s, v));
+      out += '<';
+      out += label.view();
+      out += ",>";
+      out += label.view();
+    }
+    out += ',';
+    out += HexByte(image.At(SongRecordAddress(s) + kSongSpeedOffset));
+    out += ',';
+    out += HexByte(image.At(SongRecordAddress(s) + kSongSettingOffset));
+    out += kEol;
+  }
+  for (int track = 0; track < kTrackCount; ++track) {
+    if (!layout.Writes(track)) continue;
+    WriteByteTable(out, image, NumberedLabel(kTrackStem, track).view(), TrackAddress(track), layout.TrackLengthOf(track));
   }
 }
 
@@ -176,104 +223,44 @@ void WriteByteTable(std::string& out, const MusicImage& image, std::string_view 
   std::copy(kEol.begin(), kEol.end(), p);
 }
 
-int CountDataBytes(const MusicImage& image, const Exploration& found, std::optional<int16_t> selected) {
+int CountDataBytes(const WrittenLayout& layout) {
   // A table of n entries holds at least one value.
   auto values = [](int n) { return std::max(n, 1); };
   constexpr int kSongRecordValues = 2 * kVoiceCount + 2;  // three track addresses, speed, setting
-  int bytes = selected ? 1 : kSongCount;
-  for (int s = 0; s < kSongCount; ++s) {
-    if (!SongIsPacked(found, selected, s)) continue;
-    bytes += kSongRecordValues;
-    for (int v = 0; v < kVoiceCount; ++v) {
-      const int track = kVoiceCount * s + v;
-      if (found.trackLabels[static_cast<size_t>(track)] == track) bytes += TrackLength(image, TrackAddress(track));
-    }
-  }
-  bytes += static_cast<int>(std::size(kGlideTables)) * values(found.counts.GlideCount);
-  bytes += static_cast<int>(std::size(kInstrumentTables)) * values(found.counts.InstrumentSlots());
-  bytes += static_cast<int>(std::size(kWaveTables)) * (HighestMarked(found.maps.WaveMap) + 1);
-  bytes += static_cast<int>(std::size(kPulseTables)) * values(HighestMarked(found.maps.PulseMap));
-  bytes += static_cast<int>(std::size(kFilterTables)) * values(HighestMarked(found.maps.FilterMap));
-  for (int n = 0; n < kSectorCount; ++n) {
-    if (found.maps.SectorMap[static_cast<size_t>(n)] != 0 && IsHost(found, n)) bytes += SectorLength(image, n);
-  }
-  return bytes + 2 * std::min<int>(std::max<int>(found.counts.SectorCount, 0), kSectorCount);
+  int bytes = layout.selected ? 1 : kSongCount;
+  for (const bool packed : layout.songs) bytes += packed ? kSongRecordValues : 0;
+  for (int track = 0; track < kTrackCount; ++track) bytes += layout.Writes(track) ? layout.TrackLengthOf(track) : 0;
+  bytes += static_cast<int>(std::size(kGlideTables)) * values(layout.glideRows);
+  bytes += static_cast<int>(std::size(kInstrumentTables)) * values(layout.instrumentRows);
+  bytes += static_cast<int>(std::size(kWaveTables)) * layout.waveRows;
+  bytes += static_cast<int>(std::size(kPulseTables)) * values(layout.pulseRows);
+  bytes += static_cast<int>(std::size(kFilterTables)) * values(layout.filterRows);
+  for (int n = 0; n < kSectorCount; ++n) bytes += layout.IsHost(n) ? layout.sectors[static_cast<size_t>(n)].length : 0;
+  return bytes + 2 * layout.listedSectors;
 }
 
-void AppendDataFile(std::string& out, const MusicImage& image, const Exploration& found,
-                    const FeatureState& features, std::string_view inputName) {
-  const std::optional<int16_t> selected = features.SelectedSong;
-  out.reserve(out.size() + DataFileCapacity(found, inputName));
-
+void AppendDataFile(std::string& out, const MusicImage& image, const WrittenLayout& layout,
+                    std::string_view inputName) {
+  out.reserve(out.size() + DataFileCapacity(layout, inputName));
   out += ";data dump of \"";
   AppendCommentSafe(out, inputName);
   AppendLine(out, "\"");
   AppendLine(out, ";");
-
-  out += kArpspds;
-  out += "\t!by ";
-  if (!selected) {
-    for (uint32_t s = 0; s < kSongCount; ++s) {
-      if (s != 0) out += ',';
-      out += HexByte(image.At(addr::arpspds + s));
-    }
-  } else {
-    out += HexByte(image.At(addr::arpspds + ClampTo(*selected, kSongCount)));
-  }
-  out += kEol;
-
-  AppendLine(out, kTunedats);
-  for (int s = 0; s < kSongCount; ++s) {
-    if (!SongIsPacked(found, selected, s)) continue;
-    out += "\t!by ";
-    for (int v = 0; v < kVoiceCount; ++v) {
-      if (v != 0) out += ',';
-      const int track = kVoiceCount * s + v;
-      const NumberedLabel label(kTrackStem, found.trackLabels[static_cast<size_t>(track)]);
-      out += '<';
-      out += label.view();
-      out += ",>";
-      out += label.view();
-    }
-    out += ',';
-    out += HexByte(image.At(SongRecordAddress(s) + kSongSpeedOffset));
-    out += ',';
-    out += HexByte(image.At(SongRecordAddress(s) + kSongSettingOffset));
-    out += kEol;
-  }
-  // Every track is written whole with its label, also one of 256 or 257 entries, since
-  // tunedats refers to it; a $FE at index 255 takes its argument from the next entry. A
-  // track that names another's label is written as that one.
-  for (int s = 0; s < kSongCount; ++s) {
-    if (!SongIsPacked(found, selected, s)) continue;
-    for (int v = 0; v < kVoiceCount; ++v) {
-      const int track = kVoiceCount * s + v;
-      if (found.trackLabels[static_cast<size_t>(track)] != track) continue;
-      const uint32_t start = TrackAddress(track);
-      WriteByteTable(out, image, NumberedLabel(kTrackStem, track).view(), start, TrackLength(image, start));
-    }
-  }
+  AppendArpspds(out, image, layout.selected);
+  AppendSongs(out, image, layout);
 
   AppendLine(out, kSectionBreak);
-  WriteTables(out, image, kGlideTables, found.counts.GlideCount);
+  WriteTables(out, image, kGlideTables, layout.glideRows);
   AppendLine(out, kSectionBreak);
-  WriteTables(out, image, kInstrumentTables, found.counts.InstrumentSlots());
-  WriteTables(out, image, kWaveTables, HighestMarked(found.maps.WaveMap) + 1);
-  WriteOneBasedTables(out, image, kPulseTables, HighestMarked(found.maps.PulseMap));
-  WriteOneBasedTables(out, image, kFilterTables, HighestMarked(found.maps.FilterMap));
+  WriteTables(out, image, kInstrumentTables, layout.instrumentRows);
+  WriteTables(out, image, kWaveTables, layout.waveRows);
+  WriteOneBasedTables(out, image, kPulseTables, layout.pulseRows);
+  WriteOneBasedTables(out, image, kFilterTables, layout.filterRows);
   AppendLine(out, kSectionBreak);
 
-  const bool tails = found.sectorPlaces != kOwnSectorPlaces;
-  for (int n = 0; n < kSectorCount; ++n) {
-    if (found.maps.SectorMap[static_cast<size_t>(n)] == 0 || !IsHost(found, n)) continue;
-    if (tails) {
-      WriteSectorWithTails(out, image, found, n);
-    } else {
-      WriteByteTable(out, image, NumberedLabel(kSectorStem, n).view(), SectorAddress(n), SectorLength(image, n));
-    }
-  }
-  AppendSectorList(out, found, kSectorLows, '<');
-  AppendSectorList(out, found, kSectorHighs, '>');
+  WriteSectors(out, image, layout);
+  AppendSectorList(out, layout, kSectorLows, '<');
+  AppendSectorList(out, layout, kSectorHighs, '>');
 }
 
 }  // namespace zspack

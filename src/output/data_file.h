@@ -1,18 +1,14 @@
 // The data file "the_data.a": the explored music as labelled byte tables in ACME syntax,
-// CR LF line ends; AppendDataFile builds the whole text in memory and reads nothing
-// outside MusicImage, whatever the music holds.
+// CR LF line ends, as its WrittenLayout lays them out; AppendDataFile builds the whole
+// text in memory and reads nothing outside MusicImage, whatever the music holds.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "common/feature_flags.h"
 #include "common/music_image.h"
-#include "common/pack_state.h"
-#include "common/written_lengths.h"
+#include "common/written_layout.h"
 
 namespace zspack {
 
@@ -22,13 +18,13 @@ void WriteByteTable(std::string& out, const MusicImage& image, std::string_view 
                     uint32_t start, int count);
 
 // How many bytes the data file's "!by" lines put into the program, one per value, as
-// AppendDataFile would write them.
-int CountDataBytes(const MusicImage& image, const Exploration& found, std::optional<int16_t> selected);
+// AppendDataFile writes them for this layout.
+int CountDataBytes(const WrittenLayout& layout);
 
 // Appends the whole file to `out`, so that a caller packing many tunes (the fuzzer) keeps
-// one buffer instead of a fresh allocation per tune. `features` gives the selected song,
-// if any; `inputName` goes into the first comment.
-void AppendDataFile(std::string& out, const MusicImage& image, const Exploration& found,
-                    const FeatureState& features, std::string_view inputName);
+// one buffer instead of a fresh allocation per tune. `inputName` goes into the first
+// comment.
+void AppendDataFile(std::string& out, const MusicImage& image, const WrittenLayout& layout,
+                    std::string_view inputName);
 
 }  // namespace zspack

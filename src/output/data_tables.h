@@ -5,12 +5,11 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "common/music_image.h"
 #include "common/music_layout.h"
-#include "common/pack_state.h"
+#include "common/written_layout.h"
 
 namespace zspack {
 
@@ -35,8 +34,7 @@ struct DataTables {
   bool operator==(const DataTables&) const = default;
 };
 
-// What AppendDataFile writes for this image and exploration, table by table.
-DataTables ResolveDataTables(const MusicImage& image, const Exploration& found,
-                             std::optional<int16_t> selected);
+// What AppendDataFile writes for this image and layout, table by table.
+DataTables ResolveDataTables(const MusicImage& image, const WrittenLayout& layout);
 
 }  // namespace zspack

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/music_format.h"
+#include "common/program_tables.h"
 
 namespace zspack {
 
@@ -49,16 +50,16 @@ void DescribeWave(const DataTables& t, Steps& steps) {
   const auto held = static_cast<int>(std::min<size_t>(t.wave.size(), kTableRows));
   for (int r = 0; r < held; ++r) {
     const auto i = static_cast<size_t>(r);
-    const uint8_t kind = At(t.wave, r);
+    const uint8_t wave = At(t.wave, r);
+    const uint8_t trans = At(t.trans, r);
     steps.held[i] = true;
-    if (kind == kWaveJump) {
-      steps.token[i] = Token(Tag::kWaveJump, 0);
-      steps.next[i] = At(t.trans, r);
-    } else {
-      steps.token[i] = Token(kind > kWaveJump ? Tag::kWaveEnd : Tag::kWaveRow, TwoBytes(kind, At(t.trans, r)));
-      steps.next[i] = kind > kWaveJump ? kEnds : r + 1;
+    switch (ClassifyWaveRow(wave)) {
+      case WaveRow::kJumps: steps.token[i] = Token(Tag::kWaveJump, 0); break;
+      case WaveRow::kEnds: steps.token[i] = Token(Tag::kWaveEnd, TwoBytes(wave, trans)); break;
+      case WaveRow::kPlays: steps.token[i] = Token(Tag::kWaveRow, TwoBytes(wave, trans)); break;
     }
-    if (steps.next[i] >= held) steps.next[i] = kLeaves;
+    const int next = NextWaveRow(r, wave, trans);
+    steps.next[i] = next == kProgramEnds ? kEnds : next < held ? next : kLeaves;
   }
 }
 
@@ -66,15 +67,15 @@ void DescribeWave(const DataTables& t, Steps& steps) {
 // the second row.
 template <typename Steps>
 void DescribeTwoColumn(const std::vector<uint8_t>& c1, const std::vector<uint8_t>& c2, Steps& steps) {
-  for (int p = 1; p + 1 < kTableRows; ++p) {
-    steps.held[static_cast<size_t>(p)] = HoldsRow(c1, p) && HoldsRow(c1, p + 1);
+  for (int p = 1; HasSecondRow(p); ++p) {
+    steps.held[static_cast<size_t>(p)] = HoldsRow(c1, p) && HoldsRow(c1, SecondRow(p));
   }
-  for (int p = 1; p + 1 < kTableRows; ++p) {
+  for (int p = 1; HasSecondRow(p); ++p) {
     const auto i = static_cast<size_t>(p);
     if (!steps.held[i]) continue;
-    steps.token[i] = Token(Tag::kStep, ThreeBytes(At(c1, p), At(c2, p), At(c1, p + 1)));
-    const int link = At(c2, p + 1);
-    steps.next[i] = link == 0 ? kEnds : steps.held[static_cast<size_t>(link)] ? link : kLeaves;
+    steps.token[i] = Token(Tag::kStep, ThreeBytes(At(c1, p), At(c2, p), At(c1, SecondRow(p))));
+    const int link = LinkedStep(At(c2, SecondRow(p)));
+    steps.next[i] = link == kProgramEnds ? kEnds : steps.held[static_cast<size_t>(link)] ? link : kLeaves;
   }
 }
 
@@ -188,18 +189,15 @@ void MusicViewer::Look(const DataTables& tables) {
   wave_ = {};
   pulse_ = {};
   filter_ = {};
+  calls_ = {};
   DescribeWave(tables, wave_.steps);
   DescribeTwoColumn(tables.ptb1, tables.ptb2, pulse_.steps);
   DescribeTwoColumn(tables.ftb1, tables.ftb2, filter_.steps);
-  reached_ = Reached{};
 }
 
 uint32_t MusicViewer::WaveProgram(int start) {
   const auto s = static_cast<size_t>(start) & 0xFF;
   if (!wave_.steps.held[s]) return Name({Of(Part::kWave), kOutsideToken});
-  for (int r = start; r >= 0 && reached_.wave[static_cast<size_t>(r)] == 0; r = wave_.steps.next[static_cast<size_t>(r)]) {
-    reached_.wave[static_cast<size_t>(r)] = 1;
-  }
   return NamesOf(wave_)[s];
 }
 
@@ -218,19 +216,13 @@ uint32_t MusicViewer::NameTwoColumnProgram(int start, bool pulse) {
   const std::vector<uint8_t>& c1 = pulse ? t.ptb1 : t.ftb1;
   const std::vector<uint8_t>& c2 = pulse ? t.ptb2 : t.ftb2;
   ProgramTable& table = pulse ? pulse_ : filter_;
-  RowMarks& reached = pulse ? reached_.pulse : reached_.filter;
   const uint32_t part = Of(pulse ? Part::kPulse : Part::kFilter);
-  if (start == 0 || start == static_cast<int>(kLastTableRow)) return Name({part, Token(Tag::kNone, static_cast<uint32_t>(start))});
+  if (StartsNothing(static_cast<unsigned>(start))) return Name({part, Token(Tag::kNone, static_cast<uint32_t>(start))});
   if (!HoldsRow(c1, start)) return Name({part, kOutsideToken});
-  reached[static_cast<size_t>(start)] = 1;
+  calls_.Set(pulse ? Feature::kPulse : Feature::kFilters);
   const uint32_t startRow = Token(Tag::kStartRow, TwoBytes(At(c1, start), At(c2, start)));
-  const auto first = static_cast<size_t>(start) + 1;
+  const auto first = static_cast<size_t>(FirstStep(start));
   if (!table.steps.held[first]) return Name({part, startRow, kOutsideToken});
-  for (int p = start + 1; p >= 0 && table.walked[static_cast<size_t>(p)] == 0; p = table.steps.next[static_cast<size_t>(p)]) {
-    table.walked[static_cast<size_t>(p)] = 1;
-    reached[static_cast<size_t>(p)] = 1;
-    reached[static_cast<size_t>(p) + 1] = 1;
-  }
   return Name({part, startRow, NamesOf(table)[first]});
 }
 
@@ -245,7 +237,6 @@ uint32_t MusicViewer::Instrument(int number) {
   if (static_cast<size_t>(number) >= columns[kAdtb].size()) {
     key.push_back(kOutsideToken);
   } else {
-    reached_.instruments[static_cast<size_t>(number)] = 1;
     const auto n = static_cast<size_t>(number);
     for (size_t column = 0; column < kInstrumentTableCount; ++column) {
       const uint8_t value = columns[column][n];
@@ -268,7 +259,7 @@ uint32_t MusicViewer::Glide(int number) {
   if (static_cast<size_t>(number) >= t.gldtbl.size()) {
     cached = Name({Of(Part::kGlide), kOutsideToken});
   } else {
-    reached_.glides[static_cast<size_t>(number)] = 1;
+    calls_.Set(Feature::kGlides);
     cached = Name({Of(Part::kGlide), TwoBytes(At(t.gldtbl, number), At(t.gldtbh, number))});
   }
   return *cached;
@@ -281,12 +272,12 @@ uint32_t MusicViewer::Sector(int number) {
   if (static_cast<size_t>(number) >= tables_->sectors.size()) {
     key.push_back(kOutsideToken);
   } else {
-    reached_.sectors[static_cast<size_t>(number)] = 1;
     const std::vector<uint8_t>& bytes = tables_->sectors[static_cast<size_t>(number)];
     key.reserve(bytes.size() + 2);
     const int entries = static_cast<int>(bytes.size());
     const WalkResult walk = WalkEntries(bytes, kPlayedSector, [&](int i, uint8_t value) {
       const EntryRange<SectorEntry>& entry = ClassifySectorEntry(value);
+      if (entry.feature) calls_.Set(*entry.feature);
       if (entry.kind == SectorEntry::kGlide) {
         key.push_back(NameToken(Glide(SelectedNumber(entry, value))));
       } else if (entry.kind == SectorEntry::kInstrument) {
@@ -320,6 +311,7 @@ uint32_t MusicViewer::Track(const std::vector<uint8_t>& bytes) {
   const int entries = static_cast<int>(bytes.size());
   const WalkResult walk = WalkEntries(bytes, kPlayedTrack, [&](int i, uint8_t value) {
     const EntryRange<TrackEntry>& entry = ClassifyTrackEntry(value);
+    if (entry.feature) calls_.Set(*entry.feature);
     key.push_back(entry.kind == TrackEntry::kSector ? NameToken(Sector(SelectedNumber(entry, value)))
                                                     : ByteToken(value));
     // A loop's parameter is where in the track it goes on.
@@ -342,6 +334,7 @@ MusicView MusicViewer::View(const DataTables& tables) {
     key.push_back(ByteToken(song.setting));
     view.songs.push_back(Name(key));
   }
+  view.calls = calls_;
   return view;
 }
 

@@ -11,65 +11,67 @@ namespace zspack {
 
 namespace {
 
-std::optional<int16_t> SelectedSong(const PackOptions& options) {
-  if (options.RequestedSong >= kAllSongs) return std::nullopt;
-  return options.RequestedSong;
-}
-
-void Render(const PackOptions& options, PackState& state, PackedTune& out) {
-  state.features = DeriveFeatures(state.image, state.exploration, options);
-  out.defines = RenderDefinesFile(options, state.features);
-  out.data.clear();
-  AppendDataFile(out.data, state.image, state.exploration, state.features, options.InputName);
-}
-
-// Depacks and explores; false when the file is malformed.
-bool Explore(std::span<const uint8_t> file, PackState& state, PackedTune& out) {
-  out.console.clear();
-  out.defines.clear();
-  out.data.clear();
+// Depacks the file into the cleared image and explores it; the exploration report goes
+// to `console`.
+DepackStatus DepackAndExplore(std::span<const uint8_t> file, PackState& state, std::string& console) {
+  console.clear();
   state.image.Clear();
-  out.depack = DepackMusic(file, state.image);
-  if (out.depack != DepackStatus::kDone) return false;
-  state.exploration = ExploreMusic(state.image, out.console);
-  return true;
+  const DepackStatus depack = DepackMusic(file, state.image);
+  if (depack == DepackStatus::kDone) state.exploration = ExploreMusic(state.image, console);
+  return depack;
+}
+
+// Whether the crunched music's features serve it: each one its reached parts call for is
+// on, none is on that the plain pack left off, and the speeds are the plain pack's, but
+// where the plain pack had no single speed for a speed change that only songs left out
+// make.
+bool FeaturesServe(const FeatureState& crunched, const FeatureState& plain, const FeatureFlags& calls) {
+  for (size_t f = 0; f < kFeatureCount; ++f) {
+    if ((calls.flags[f] && !crunched.flags[f]) || (crunched.flags[f] && !plain.flags[f])) return false;
+  }
+  return crunched.MultiSpeed == plain.MultiSpeed &&
+         (crunched.SingleSpeed == plain.SingleSpeed || plain.Has(Feature::kSpeedChange));
 }
 
 }  // namespace
 
-PlainPack DescribePlainPack(const PackState& state, const PackOptions& options) {
-  const std::optional<int16_t> selected = SelectedSong(options);
-  return {ResolveDataTables(state.image, state.exploration, selected),
-          CountDataBytes(state.image, state.exploration, selected)};
-}
-
-void TakeCrunched(std::span<const uint8_t> file, const PackOptions& options, const PlainPack& plain,
-                  const CrunchReport& report, PackState& state, PackedTune& out) {
-  const std::optional<int16_t> selected = SelectedSong(options);
-  MusicViewer viewer;
-  const MusicView before = viewer.View(plain.tables);
-  const MusicView after = viewer.View(ResolveDataTables(state.image, state.exploration, selected));
-  if (before != after) {
-    PackOptions plainOptions = options;
-    plainOptions.Crunch = false;
-    PackTune(file, plainOptions, state, out);
-    AppendCrunchRefused(out.console);
-    return;
-  }
-  Render(options, state, out);
-  AppendCrunchReport(out.console, report, plain.bytes, CountDataBytes(state.image, state.exploration, selected));
-}
-
 void PackTune(std::span<const uint8_t> file, const PackOptions& options, PackState& state,
               PackedTune& out) {
-  if (!Explore(file, state, out)) return;
-  if (!options.Crunch) {
-    Render(options, state, out);
+  out.defines.clear();
+  out.data.clear();
+  out.depack = DepackAndExplore(file, state, out.console);
+  if (out.depack != DepackStatus::kDone) return;
+  const std::optional<int16_t> selected = SelectedSong(options);
+  state.layout = LayOutDataFile(state.image, state.exploration, selected);
+  if (options.RunCrunchStage) {
+    const PlainPack plain = DescribePlainPack(state);
+    const CrunchReport report = CrunchMusic(state.image, state.exploration, plain.layout);
+    TakeCrunched(file, plain, report, state, out.console);
+  }
+  state.features = DeriveFeatures(state.image, state.exploration, selected);
+  out.defines = RenderDefinesFile(options, state.features);
+  AppendDataFile(out.data, state.image, state.layout, options.InputName);
+}
+
+PlainPack DescribePlainPack(const PackState& state) {
+  return {state.layout, ResolveDataTables(state.image, state.layout), CountDataBytes(state.layout),
+          DeriveFeatures(state.image, state.exploration, state.layout.selected)};
+}
+
+void TakeCrunched(std::span<const uint8_t> file, const PlainPack& plain, const CrunchReport& report,
+                  PackState& state, std::string& console) {
+  state.layout = LayOutDataFile(state.image, state.exploration, plain.layout.selected);
+  MusicViewer viewer;
+  const MusicView before = viewer.View(plain.tables);
+  const MusicView after = viewer.View(ResolveDataTables(state.image, state.layout));
+  if (before != after ||
+      !FeaturesServe(DeriveFeatures(state.image, state.exploration, plain.layout.selected), plain.features, after.calls)) {
+    DepackAndExplore(file, state, console);
+    state.layout = plain.layout;
+    AppendCrunchRefused(console);
     return;
   }
-  const PlainPack plain = DescribePlainPack(state, options);
-  const CrunchReport report = CrunchMusic(state.image, state.exploration, SelectedSong(options));
-  TakeCrunched(file, options, plain, report, state, out);
+  AppendCrunchReport(console, report, {plain.layout, plain.bytes}, {state.layout, CountDataBytes(state.layout)});
 }
 
 }  // namespace zspack

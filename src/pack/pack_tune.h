@@ -1,23 +1,26 @@
-// PackTune: the whole pack in memory (depack, explore, derive the features, render both
-// generated files), with no file, console or process touched; the shipped run, the
-// tests, the benchmarks and the fuzzer all pack through it.
+// PackTune: the whole pack in memory, with no file, console or process touched: depack,
+// explore and lay out the data file; with --crunch, crunch the music and keep it only when
+// it plays as the plain pack did; derive the features; render both generated files. The
+// shipped run, the tests, the benchmarks and the fuzzer all pack through it.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "common/feature_flags.h"
 #include "common/pack_options.h"
 #include "common/pack_state.h"
+#include "common/written_layout.h"
 #include "crunch/crunch_music.h"
-#include "output/data_tables.h"
 #include "image/depack.h"
+#include "output/data_tables.h"
 
 namespace zspack {
 
 struct PackedTune {
   DepackStatus depack = DepackStatus::kDone;
-  std::string console;  // the exploration report
+  std::string console;  // the exploration report, and the crunch stage's lines
   std::string defines;
   std::string data;
 };
@@ -28,17 +31,22 @@ struct PackedTune {
 void PackTune(std::span<const uint8_t> file, const PackOptions& options, PackState& state,
               PackedTune& out);
 
-// What the check compares the crunched music with: the plain pack's tables and bytes.
+// What the check compares the crunched music with: the plain pack's layout, tables, bytes
+// and features.
 struct PlainPack {
+  WrittenLayout layout;
   DataTables tables;
   int bytes = 0;
+  FeatureState features;
 };
-PlainPack DescribePlainPack(const PackState& state, const PackOptions& options);
+PlainPack DescribePlainPack(const PackState& state);
 
-// With `state` holding the music CrunchMusic left: renders it and reports what crunching
-// did, when it plays as `plain` did; otherwise packs `file` again without crunching and
-// says so. PackTune runs it; a test can plant a fault in `state` before it.
-void TakeCrunched(std::span<const uint8_t> file, const PackOptions& options, const PlainPack& plain,
-                  const CrunchReport& report, PackState& state, PackedTune& out);
+// The crunch stage's check, with `state` holding the music CrunchMusic made of `plain`:
+// keeps it, laid out anew, and appends the report when it plays as `plain` did and its
+// features serve it; otherwise
+// depacks and explores `file` again, as `plain` was, and appends the refusal. PackTune
+// runs it; a test can plant a fault in `state` before it.
+void TakeCrunched(std::span<const uint8_t> file, const PlainPack& plain, const CrunchReport& report,
+                  PackState& state, std::string& console);
 
 }  // namespace zspack

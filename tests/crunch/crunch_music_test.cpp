@@ -111,6 +111,14 @@ const CrunchCase kCases[] = {
        t.PulseRows(8, {{8, 8}, {9, 9}, {10, 11}, {0x40, 0x41}, {0x42, 0}});
      },
      {"pulse rows 12 -> 8"}, "ptb2 = *-1\r\n\t!by $01,$02,$04,$41,$00,$08,$09,$04"},
+    {"PulseProgramsApartByTheirStepsSecondRow",
+     [](TuneBuilder& t) {
+       OneSong(t, {0});
+       // Programs 1 and 5 differ in column 1 of their step's second row alone; row 4 is left over.
+       t.Sector(0, {0xC0, 0x30, 0xC1, 0xFF}).Instrument(0, {.pulse = 1}).Instrument(1, {.pulse = 5});
+       t.PulseRows(1, {{1, 1}, {2, 2}, {3, 0}}).PulseRows(5, {{1, 1}, {2, 2}, {9, 0}});
+     },
+     {"pulse rows 7 -> 6"}, "pptb\r\n\t!by $01,$04"},
     {"WaveProgramThatIsATailStartsInsideTheOther",
      [](TuneBuilder& t) {
        OneSong(t, {0});
@@ -155,7 +163,7 @@ TEST_P(Crunch, ReportsWhatWentAndPlaysTheSame) {
   auto crunched = std::make_unique<PackState>();
   PackedTune plainOut, crunchedOut;
   PackTune(tune.File(), options, *plain, plainOut);
-  options.Crunch = true;
+  options.RunCrunchStage = true;
   PackTune(tune.File(), options, *crunched, crunchedOut);
 
   const size_t bytesLine = crunchedOut.console.find("Crunching music data ... ");
@@ -168,12 +176,10 @@ TEST_P(Crunch, ReportsWhatWentAndPlaysTheSame) {
   EXPECT_EQ(report, c.report) << crunchedOut.console;
   EXPECT_NE(crunchedOut.data.find(c.data), std::string::npos) << crunchedOut.data;
 
-  const std::optional<int16_t> selected = crunched->features.SelectedSong;
-  EXPECT_LE(CountDataBytes(crunched->image, crunched->exploration, selected),
-            CountDataBytes(plain->image, plain->exploration, selected));
+  EXPECT_LE(CountDataBytes(crunched->layout), CountDataBytes(plain->layout));
   MusicViewer viewer;
-  EXPECT_EQ(viewer.View(ResolveDataTables(plain->image, plain->exploration, selected)),
-            viewer.View(ResolveDataTables(crunched->image, crunched->exploration, selected)));
+  EXPECT_EQ(viewer.View(ResolveDataTables(plain->image, plain->layout)),
+            viewer.View(ResolveDataTables(crunched->image, crunched->layout)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, Crunch, ::testing::ValuesIn(kCases),

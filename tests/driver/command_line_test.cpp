@@ -239,7 +239,7 @@ TEST_P(CommandLineTest, GivesTheExpectedOptions) {
   EXPECT_EQ(o.RequestedSong, c.expected.song);
   EXPECT_EQ(o.StartAddress, c.expected.start);
   EXPECT_EQ(o.CrunchFlag, c.expected.crunch);
-  EXPECT_EQ(o.Crunch, c.expected.crunchStage);
+  EXPECT_EQ(o.RunCrunchStage, c.expected.crunchStage);
   EXPECT_EQ(o.PsidFlag, c.expected.psid);
   EXPECT_EQ(o.SidType, c.expected.sidType);
   EXPECT_EQ(o.InputArgIndex, c.expected.inputIndex);

@@ -194,7 +194,7 @@ TEST(FuzzCorpusReplay, CheckerRejectsBrokenCrunches) {
   auto plain = std::make_unique<PackState>();
   PackedTune plainOut;
   PackTune(file, options, *plain, plainOut);
-  options.Crunch = true;
+  options.RunCrunchStage = true;
   auto good = std::make_unique<PackState>();
   PackedTune goodOut;
   PackTune(file, options, *good, goodOut);
@@ -205,7 +205,7 @@ TEST(FuzzCorpusReplay, CheckerRejectsBrokenCrunches) {
     void (*breakIt)(PackState&, PackedTune&);
   } table[] = {
       {"a note of a crunched sector", [](PackState& s, PackedTune&) { s.image.Set(SectorAddress(0) + 1, 0x19); }},
-      {"a track naming another's label", [](PackState& s, PackedTune&) { s.exploration.trackLabels[4] = 1; }},
+      {"a track naming another's label", [](PackState& s, PackedTune&) { s.layout.trackLabels[4] = 1; }},
       {"a value more than the plain data", [](PackState&, PackedTune& o) {
          o.data += "\t!by $00";
          for (int i = 0; i < 60; ++i) o.data += ",$00";

@@ -1,5 +1,5 @@
 // Reading a tracker file from disk: what cannot be opened, a read-only file, and files far
-// larger than any music (or endless), of which only the bytes that decide a depack are read.
+// larger than any music (or endless), of which only the bytes that decide a depack are packed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/disk_format.h"
 #include "driver/read_music_file.h"
 #include "image/depack.h"
 #include "support/process.h"
@@ -58,7 +59,8 @@ TEST(ReadMusicFile, HugeAndEndlessFilesAreDecidedFromABoundedPrefix) {
     SCOPED_TRACE(name);
     const MusicFile file = ReadMusicFile(name);
     ASSERT_EQ(file.status, ReadStatus::kOk);
-    EXPECT_EQ(file.size, kDepackDecidingBytes + 1);
+    EXPECT_EQ(file.size, kLargestDiskImage + 1) << "read past the largest disk image";
+    EXPECT_EQ(file.bytes().size(), kDepackDecidingBytes + 1);
     MusicImage image;
     EXPECT_EQ(DepackMusic(file.bytes(), image), status);
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -14,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "disk/disk_format.h"
 #include "driver/command_line.h"
+#include "driver/read_music_file.h"
 #include "pack/pack_tune.h"
 #include "support/demo_tune.h"
 #include "support/process.h"
@@ -43,6 +46,33 @@ std::vector<uint8_t> Packed(uint16_t target, std::vector<uint8_t> stream) {
                                static_cast<uint8_t>(target >> 8), 0xBF};
   file.insert(file.end(), stream.begin(), stream.end());
   return file;
+}
+
+// A 35-track D64 whose directory (18/1) names GoodTune() as the closed program file "TUNE"
+// stored from 17/0 on; then `changes` (offset, byte) break it.
+constexpr size_t kEntry = 0x16602;      // 18/1 + 2: type, first track and sector, name
+constexpr size_t kFileStart = 0x15000;  // 17/0
+std::vector<uint8_t> Disk(std::vector<std::pair<size_t, uint8_t>> changes = {}, uint8_t type = 0x82) {
+  std::vector<uint8_t> image(kDiskFormats[0].plainSize), tune = GoodTune();
+  const uint8_t entry[] = {type, 17, 0, 0xD4, 0xD5, 0xCE, 0xC5, 0xA0, 0xA0};
+  std::copy(std::begin(entry), std::end(entry), image.begin() + kEntry);
+  for (size_t at = 0, s = 0; at < tune.size(); at += 254, ++s) {
+    const size_t n = std::min<size_t>(254, tune.size() - at);
+    image[kFileStart + s * 256] = at + n < tune.size() ? 17 : 0;
+    image[kFileStart + s * 256 + 1] = static_cast<uint8_t>(at + n < tune.size() ? s + 1 : n + 1);
+    std::copy_n(tune.begin() + static_cast<long>(at), n, image.begin() + static_cast<long>(kFileStart + s * 256 + 2));
+  }
+  image[kEntry + 28] = static_cast<uint8_t>((tune.size() + 253) / 254);  // the blocks the directory gives
+  for (const auto& [at, value] : changes) image[at] = value;
+  return image;
+}
+
+// The header of a PC64 file: "C64File", a zero byte, the name padded with zeros, 0, 0.
+std::vector<uint8_t> Pc64(std::vector<uint8_t> file) {
+  std::vector<uint8_t> header = {'C', '6', '4', 'F', 'i', 'l', 'e', 0, 0x54, 0x55, 0x4E, 0x45};
+  header.resize(26);
+  header.insert(header.end(), file.begin(), file.end());
+  return header;
 }
 
 enum class Acme { kStandIn, kAbsent, kKilled, kNotExecutable, kDirectory, kOnlyOnPath };
@@ -84,6 +114,7 @@ struct WholeRun {
   std::vector<std::string> filesLike = {};  // generated files as for these arguments instead
   std::vector<std::string> reportLike = {};  // the in-memory pack's report as for these arguments
   std::string definesHas = {};              // a piece of the defines file, line ends included
+  std::string taken = {};                   // the line naming a file taken from a disk image
   bool posixOnly = false;
   bool windowsOnly = false;
 
@@ -101,6 +132,7 @@ struct WholeRun {
   WholeRun Like(std::vector<std::string> a) const { auto r = *this; r.filesLike = std::move(a); return r; }
   WholeRun ReportLike(std::vector<std::string> a) const { auto r = *this; r.reportLike = std::move(a); return r; }
   WholeRun Has(std::string d) const { auto r = *this; r.definesHas = std::move(d); return r; }
+  WholeRun Taken(std::string t) const { auto r = *this; r.taken = std::move(t); return r; }
   WholeRun Posix() const { auto r = *this; r.posixOnly = true; return r; }
   WholeRun Windows() const { auto r = *this; r.windowsOnly = true; return r; }
 };
@@ -196,6 +228,50 @@ const WholeRun kRuns[] = {
         .Fifo("fifo.prg"),
     // The run's own memory file opens, but its first page cannot be read.
     Early("InputReadFails", {"/proc/self/mem", "out"}, 100, Reading("/proc/self/mem")).Err("Runtime error 100\n").Posix(),
+
+    // A disk image, named IMAGE:NAME or alone, or broken: one line, and the walk ends.
+    Pack("FromDiskImage", {"-p2", "work.d64:t?N*", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"work.d64", Disk()}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n"),
+    Pack("DiskImageAloneLocked", {"work.d64", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"work.d64", Disk({}, 0xC2)}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n"),
+    Early("NotOnTheDiskImage", {"work.d64:tunes", "out"}, 1,
+          Reading("work.d64:tunes") + kCannotOpen + "Program file \"TUNE\" on the disk image, 1 block.\n")
+        .Files({{"work.d64", Disk()}}),
+    Early("DiskImageWithoutProgramFile", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + kCannotOpen + "The disk image holds no program file.\n")
+        .Files({{"work.d64", Disk({}, 0x81)}}),
+    Early("NotADiskImageBySize", {"tune.prg:tune", "out"}, 1, Reading("tune.prg:tune") + kCannotOpen),
+    Early("DiskDirectoryLoops", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The disk image's directory loops, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kEntry - 2, 18}, {kEntry - 1, 1}})}}),
+    Early("DiskFileLoops", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file's chain of sectors on the disk image loops, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart, 17}, {kFileStart + 1, 0}})}}),
+    Early("DiskLinkToMissingSector", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The disk image links to a track or sector it does not have, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kEntry + 2, 21}})}}),
+    Early("DiskLinkToTrack36", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The disk image links to a track past 35, but it has 35 tracks, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kEntry + 1, 36}})}}),
+    Early("DiskFileEmpty", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image is empty, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kEntry + 1, 0}})}}),
+    Early("DiskLastSectorCount1", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image ends in a sector without data, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart + 1, 1}})}}),
+    Early("DiskLastSectorCount0", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image ends in a sector without data, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart + 1, 0}})}}),
+    Early("DiskFileRunsIntoDirectory", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image runs into the directory, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart, 18}, {kFileStart + 1, 1}})}}),
+    Early("DiskFileRunsIntoTheHeader", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The file on the disk image runs into the directory, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kFileStart, 18}, {kFileStart + 1, 0}})}}),
+    Pack("DiskImageInAFolderWithAColon", {"in:d/work.d64:tune", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"in:d/work.d64", Disk()}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n").Posix(),
+    Pack("Pc64File", {"tune.p00", "tune"}, 0, kStandInRan, kAll)
+        .Files({{"tune.p00", Pc64(GoodTune())}}).Taken("Program file \"tune\" in the PC64 file, 1 block.\n"),
 
     // Packed: both files as the in-memory pack makes them, then the assembler.
     Pack("TwoNames", {"tune.prg", "tune"}, 0, kStandInRan, kAll).Has("\t* = $1000\r\n"),
@@ -337,11 +413,10 @@ PackedTune PackInMemory(const std::vector<std::string>& args, const TempDir& dir
   for (const std::string& a : args) views.emplace_back(a);
   const CommandLine commandLine = ParseCommandLine(views);
   EXPECT_EQ(commandLine.status, CommandLineStatus::kRun);
-  const std::string text = ReadText(dir / std::string(commandLine.options.InputName));
-  const std::vector<uint8_t> file(text.begin(), text.end());
+  const MusicFile file = ReadMusicFile(dir / std::string(commandLine.options.InputName));
   auto state = std::make_unique<PackState>();
   PackedTune packed;
-  PackTune(file, commandLine.options, *state, packed);
+  PackTune(file.bytes(), commandLine.options, *state, packed);
   EXPECT_EQ(packed.depack, DepackStatus::kDone);
   return packed;
 }
@@ -368,7 +443,8 @@ std::string ExpectedConsole(const WholeRun& c, const TempDir& dir) {
       views.insert(views.end(), c.args.begin(), c.args.end());
       const std::string input(ParseCommandLine(views).options.InputName);
       const std::vector<std::string>& reportArgs = c.reportLike.empty() ? c.args : c.reportLike;
-      return banner + Reading(input) + "ok.\nDepacking data ... done.\n" + PackInMemory(reportArgs, dir).console + c.text;
+      return banner + Reading(input) + "ok.\n" + c.taken + "Depacking data ... done.\n" +
+             PackInMemory(reportArgs, dir).console + c.text;
     }
     case Ends::kSilent: return "";
   }

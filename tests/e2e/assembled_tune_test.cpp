@@ -503,7 +503,7 @@ TEST_P(AssembledRun, ProgramHoldsThePackedMusic) {
   options.PsidFlag = c.psid;
   options.SidType = c.sidType;
   options.CrunchFlag = std::ranges::find(c.switches, "-c") != c.switches.end();
-  options.Crunch = std::ranges::find(c.switches, "--crunch") != c.switches.end();
+  options.RunCrunchStage = std::ranges::find(c.switches, "--crunch") != c.switches.end();
   options.InputName = input;
   options.OutputName = c.outputName;
   auto state = std::make_unique<PackState>();
@@ -511,7 +511,7 @@ TEST_P(AssembledRun, ProgramHoldsThePackedMusic) {
   PackTune(tune, options, *state, packed);
   ASSERT_EQ(packed.depack, DepackStatus::kDone);
   // Crunched, the state holds the crunched music, which the run's own report announces.
-  EXPECT_EQ(run.out.find("Crunching music data ... ") != std::string::npos, options.Crunch) << run.out;
+  EXPECT_EQ(run.out.find("Crunching music data ... ") != std::string::npos, options.RunCrunchStage) << run.out;
   EXPECT_NE(run.out.find(c.crunchReport), std::string::npos) << run.out;
 
   Program program;

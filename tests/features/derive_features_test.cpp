@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pack_options.h"
 #include "explore/explore_fixture.h"
 #include "features/derive_features.h"
 #include "support/tune_builder.h"
@@ -82,7 +83,7 @@ TEST_P(Derive, FlagsAndValues) {
   PackOptions options;
   options.RequestedSong = c.requested;
 
-  const FeatureState f = DeriveFeatures(tune.Image(), found, options);
+  const FeatureState f = DeriveFeatures(tune.Image(), found, SelectedSong(options));
 
   FeatureFlags flags = f;
   if (c.speedChange) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pack_state.h"
 #include "output/data_file.h"
 
 namespace zspack::testing {
@@ -138,7 +139,7 @@ std::unique_ptr<PackState> SmallState() {
 // Renders, and checks what holds for every data file: CR LF line ends, no empty line.
 std::string Render(const PackState& state, std::string_view inputName = "tune.prg") {
   std::string text;
-  AppendDataFile(text, state.image, state.exploration, state.features, inputName);
+  AppendDataFile(text, state.image, LayOutDataFile(state.image, state.exploration, state.features.SelectedSong), inputName);
   size_t lineFeeds = 0, lineEnds = 0;
   for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lineFeeds;
   for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; ++at) ++lineEnds;

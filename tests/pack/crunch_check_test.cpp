@@ -7,6 +7,9 @@
 #include <string>
 
 #include "common/music_layout.h"
+#include "features/derive_features.h"
+#include "output/data_file.h"
+#include "output/defines_file.h"
 #include "pack/pack_tune.h"
 #include "support/demo_tune.h"
 
@@ -28,6 +31,9 @@ TEST(CrunchCheck, PlantedFaultKeepsThePlainPack) {
       {"a track naming another's label", [](PackState& c) { c.exploration.trackLabels[5] = 2; }, false},
       {"a sector named the tail of another", [](PackState& c) { c.exploration.sectorPlaces[1] = {0, 1}; }, false},
       {"one glide less", [](PackState& c) { c.exploration.counts.GlideCount = 1; }, false},
+      {"a sector command's feature off",
+       [](PackState& c) { c.exploration.entryFeatures.flags[static_cast<size_t>(Feature::kTieNotes)] = false; }, false},
+      {"a feature the plain pack left off", [](PackState& c) { c.exploration.entryFeatures.Set(Feature::kTuneFf); }, false},
   };
   const std::vector<uint8_t> file = DemoTuneFile();
   PackOptions options;
@@ -36,7 +42,7 @@ TEST(CrunchCheck, PlantedFaultKeepsThePlainPack) {
   PackedTune plainOut;
   PackTune(file, options, *plain, plainOut);
   ASSERT_EQ(plainOut.depack, DepackStatus::kDone);
-  options.Crunch = true;
+  options.RunCrunchStage = true;
   auto packed = std::make_unique<PackState>();
   PackedTune crunchedOut;
   PackTune(file, options, *packed, crunchedOut);
@@ -44,16 +50,19 @@ TEST(CrunchCheck, PlantedFaultKeepsThePlainPack) {
 
   for (const auto& row : table) {
     auto state = std::make_unique<PackState>(*plain);
-    const PlainPack plainPack = DescribePlainPack(*state, options);
-    const CrunchReport report = CrunchMusic(state->image, state->exploration, std::nullopt);
+    const PlainPack plainPack = DescribePlainPack(*state);
+    const CrunchReport report = CrunchMusic(state->image, state->exploration, plainPack.layout);
     row.plant(*state);
     const MusicImage planted = state->image;
-    PackedTune out = plainOut;
-    TakeCrunched(file, options, plainPack, report, *state, out);
+    std::string console = plainOut.console;
+    TakeCrunched(file, plainPack, report, *state, console);
+    std::string data;
+    AppendDataFile(data, state->image, state->layout, options.InputName);
     const PackedTune& expected = row.taken ? crunchedOut : plainOut;
-    EXPECT_EQ(out.console, row.taken ? crunchedOut.console : plainOut.console + kRefused) << row.what;
-    EXPECT_EQ(out.defines, expected.defines) << row.what;
-    EXPECT_EQ(out.data, expected.data) << row.what;
+    EXPECT_EQ(console, row.taken ? crunchedOut.console : plainOut.console + kRefused) << row.what;
+    EXPECT_EQ(RenderDefinesFile(options, DeriveFeatures(state->image, state->exploration, std::nullopt)), expected.defines)
+        << row.what;
+    EXPECT_EQ(data, expected.data) << row.what;
     EXPECT_EQ(state->image == (row.taken ? planted : plain->image), true) << row.what;
   }
 }

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "common/music_format.h"
+#include "common/program_tables.h"
 #include "common/text.h"
 #include "output/data_file_tables.h"
 #include "pack/music_view.h"
 #include "pack/pack_tune.h"
 #include "support/data_file_reader.h"
+#include "support/music_inspector.h"
 #include "support/tune_builder.h"
 
 namespace zspack::testing {
@@ -232,15 +234,15 @@ bool Says(const std::string& console, std::string_view line) { return console.fi
 
 // Why an entry of a part is written but not reached, or plays as another one (when `name`
 // is given); a table of which nothing is reached still writes its one entry.
-std::string Leftover(const char* what, size_t written, std::span<const uint8_t> marks, size_t first, MusicViewer& viewer,
-                     uint32_t (MusicViewer::*name)(int)) {
+std::string Leftover(const char* what, size_t written, std::span<const uint8_t> marks, size_t first,
+                     MusicInspector& inspector, uint32_t (MusicInspector::*name)(int)) {
   const bool none = std::ranges::none_of(marks, [](uint8_t mark) { return mark != 0; });
   std::map<uint32_t, size_t> names;
   for (size_t k = first; k < written && !(none && written == first + 1); ++k) {
     const std::string part = std::string(what) + " " + std::to_string(k);
     if (marks[k] == 0) return part + " is written but not reached";
     if (name == nullptr) continue;
-    const auto [same, added] = names.try_emplace((viewer.*name)(static_cast<int>(k)), k);
+    const auto [same, added] = names.try_emplace((inspector.*name)(static_cast<int>(k)), k);
     if (!added) return part + " plays as " + std::to_string(same->second);
   }
   return "";
@@ -253,23 +255,22 @@ std::string Fault(const PackedTune& plain, const PackedTune& crunched) {
   if (Says(said, "Crunching would change the music")) return "crunching was refused";
   const DataTables before = ReadDataFile(plain.data), after = ReadDataFile(crunched.data);
   MusicViewer viewer;
-  const MusicView plainView = viewer.View(before);
-  // Viewed last, so that reached() and the part names are the crunched tables'.
-  if (viewer.View(after) != plainView) return "the two data files play differently";
+  if (viewer.View(after) != viewer.View(before)) return "the two data files play differently";
   if (AssembledBytes(crunched.data) > AssembledBytes(plain.data)) return "the crunched data is longer";
   if (Says(said, "nothing crunched")) return "";
-  const MusicViewer::Reached reached = viewer.reached();
+  const ReachedParts reached = ReachParts(after);
+  MusicInspector inspector(after);
   // Programs of a table left as it is keep their rows: instruments and sectors that start
   // equal ones there stay apart.
-  using Name = uint32_t (MusicViewer::*)(int);
+  using Name = uint32_t (MusicInspector::*)(int);
   auto names = [&](Name part) { return Says(said, "table left as it is") ? nullptr : part; };
   const std::string leftovers[] = {
-      Leftover("instrument", after.instruments[kAdtb].size(), reached.instruments, 0, viewer, names(&MusicViewer::Instrument)),
-      Leftover("glide", after.gldtbl.size(), reached.glides, 0, viewer, names(&MusicViewer::Glide)),
-      Leftover("sector", after.sectors.size(), reached.sectors, 0, viewer, names(&MusicViewer::Sector)),
-      Leftover("wave row", Says(said, "wave table left") ? 0 : after.wave.size(), reached.wave, 0, viewer, nullptr),
-      Leftover("pulse row", Says(said, "pulse table left") ? 0 : after.ptb1.size(), reached.pulse, 1, viewer, nullptr),
-      Leftover("filter row", Says(said, "filter table left") ? 0 : after.ftb1.size(), reached.filter, 1, viewer, nullptr)};
+      Leftover("instrument", after.instruments[kAdtb].size(), reached.instruments, 0, inspector, names(&MusicInspector::Instrument)),
+      Leftover("glide", after.gldtbl.size(), reached.glides, 0, inspector, names(&MusicInspector::Glide)),
+      Leftover("sector", after.sectors.size(), reached.sectors, 0, inspector, names(&MusicInspector::Sector)),
+      Leftover("wave row", Says(said, "wave table left") ? 0 : after.wave.size(), reached.wave, 0, inspector, nullptr),
+      Leftover("pulse row", Says(said, "pulse table left") ? 0 : after.ptb1.size(), reached.pulse, 1, inspector, nullptr),
+      Leftover("filter row", Says(said, "filter table left") ? 0 : after.ftb1.size(), reached.filter, 1, inspector, nullptr)};
   for (const std::string& leftover : leftovers) {
     if (!leftover.empty()) return leftover;
   }
@@ -308,7 +309,7 @@ TEST(CrunchProperty, PlaysTheSameInNoMoreBytesWithNothingLeftToCrunch) {
       for (int16_t s = 0; s < kSongCount && r == 0; ++s) {
         if (state->exploration.maps.SongMap[static_cast<size_t>(s)] != 0) requests.push_back(s);
       }
-      options.Crunch = true;
+      options.RunCrunchStage = true;
       PackTune(file, options, *state, crunched);
       Tally& tally = requests[r] == kAllSongs ? all : single;
       ++tally.packs, tally.plain += AssembledBytes(plain.data), tally.crunched += AssembledBytes(crunched.data);

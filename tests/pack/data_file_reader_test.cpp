@@ -86,12 +86,11 @@ TEST_P(ReadDataFileTest, GivesTheTablesTheWriterWrote) {
     SCOPED_TRACE(crunch ? "crunched" : "plain");
     PackOptions options;
     options.RequestedSong = c.song;
-    options.Crunch = crunch;
+    options.RunCrunchStage = crunch;
     PackTune(c.file(), options, *state, packed);
     ASSERT_EQ(packed.depack, DepackStatus::kDone);
-    const std::optional<int16_t> selected = c.song < kAllSongs ? std::optional<int16_t>(c.song) : std::nullopt;
     const DataTables read = ReadDataFile(packed.data);
-    EXPECT_EQ(TablesDiffer(read, ResolveDataTables(state->image, state->exploration, selected)), "") << packed.data;
+    EXPECT_EQ(TablesDiffer(read, ResolveDataTables(state->image, state->layout)), "") << packed.data;
     EXPECT_EQ(read.songs.empty(), std::string_view(c.name) == "no_song");
   }
 }
