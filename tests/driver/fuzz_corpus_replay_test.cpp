@@ -1,6 +1,7 @@
-// Every file of the fuzz seed corpus (fuzz/corpus/) goes through the fuzz target's own
-// invariant checker in each ordinary test run, so a finding that was copied there stays
-// fixed; and the checker itself is shown to reject each kind of broken pack.
+// Every file of the fuzz seed corpora (fuzz/corpus/, fuzz/disk-corpus/) goes through its
+// fuzz targets' own invariant checks in each ordinary test run, so a finding that was
+// copied there stays fixed; and the checker itself is shown to reject each kind of broken
+// pack.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,15 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/disk_invariants.h"
 #include "../../fuzz/pack_invariants.h"
 #include "support/demo_tune.h"
 
 namespace zspack::fuzzing {
 namespace {
 
-std::vector<std::filesystem::path> CorpusFiles() {
+std::vector<std::filesystem::path> CorpusFiles(const char* folder = ZSPACK_SOURCE_DIR "/fuzz/corpus") {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(ZSPACK_SOURCE_DIR "/fuzz/corpus")) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -38,6 +40,12 @@ TEST(FuzzCorpusReplay, EveryFileKeepsThePackInvariants) {
   for (const auto& path : files) {
     EXPECT_EQ(CheckPackInvariants(ReadBytes(path)), "") << path.filename();
   }
+}
+
+TEST(FuzzCorpusReplay, EveryDiskImageKeepsTheReaderInvariants) {
+  const std::vector<std::filesystem::path> files = CorpusFiles(ZSPACK_SOURCE_DIR "/fuzz/disk-corpus");
+  ASSERT_GE(files.size(), 3u) << "the disk image seed corpus is missing";
+  for (const auto& path : files) EXPECT_EQ(CheckDiskInvariants(ReadBytes(path)), "") << path.filename();
 }
 
 // The seed names say what each file must be: a tune that packs, or a malformed file of
