@@ -233,22 +233,22 @@ uint32_t MusicViewer::Instrument(int number) {
   std::optional<uint32_t>& cached = instruments_[static_cast<size_t>(number) & 0xFF];
   if (cached) return *cached;
   const auto& columns = tables_->instruments;
-  std::vector<uint32_t> key{Of(Part::kInstrument)};
-  if (static_cast<size_t>(number) >= columns[kAdtb].size()) {
-    key.push_back(kOutsideToken);
-  } else {
+  std::array<uint32_t, kInstrumentTableCount + 1> key{Of(Part::kInstrument), kOutsideToken};
+  size_t length = 2;
+  if (static_cast<size_t>(number) < columns[kAdtb].size()) {
     const auto n = static_cast<size_t>(number);
     for (size_t column = 0; column < kInstrumentTableCount; ++column) {
       const uint8_t value = columns[column][n];
       switch (column) {
-        case kAptb: key.push_back(NameToken(WaveProgram(value))); break;
-        case kPptb: key.push_back(NameToken(PulseProgram(value))); break;
-        case kFptb: key.push_back(NameToken(FilterProgram(value))); break;
-        default: key.push_back(ByteToken(value)); break;
+        case kAptb: key[column + 1] = NameToken(WaveProgram(value)); break;
+        case kPptb: key[column + 1] = NameToken(PulseProgram(value)); break;
+        case kFptb: key[column + 1] = NameToken(FilterProgram(value)); break;
+        default: key[column + 1] = ByteToken(value); break;
       }
     }
+    length = key.size();
   }
-  cached = Name(key);
+  cached = Name(std::span<const uint32_t>(key.data(), length));
   return *cached;
 }
 
@@ -268,12 +268,13 @@ uint32_t MusicViewer::Glide(int number) {
 uint32_t MusicViewer::Sector(int number) {
   std::optional<uint32_t>& cached = sectors_[static_cast<size_t>(number) & 0xFF];
   if (cached) return *cached;
-  std::vector<uint32_t> key{Of(Part::kSector)};
+  // The key is built in a buffer kept between calls; a sector's entries never name a sector.
+  std::vector<uint32_t>& key = sectorKey_;
+  key.assign(1, Of(Part::kSector));
   if (static_cast<size_t>(number) >= tables_->sectors.size()) {
     key.push_back(kOutsideToken);
   } else {
     const std::vector<uint8_t>& bytes = tables_->sectors[static_cast<size_t>(number)];
-    key.reserve(bytes.size() + 2);
     const int entries = static_cast<int>(bytes.size());
     const WalkResult walk = WalkEntries(bytes, kPlayedSector, [&](int i, uint8_t value) {
       const EntryRange<SectorEntry>& entry = ClassifySectorEntry(value);
@@ -306,8 +307,9 @@ uint32_t MusicViewer::Sector(int number) {
 }
 
 uint32_t MusicViewer::Track(const std::vector<uint8_t>& bytes) {
-  std::vector<uint32_t> key{Of(Part::kTrack)};
-  key.reserve(bytes.size() + 2);
+  // The key is built in a buffer kept between calls; a track's entries never name a track.
+  std::vector<uint32_t>& key = trackKey_;
+  key.assign(1, Of(Part::kTrack));
   const int entries = static_cast<int>(bytes.size());
   const WalkResult walk = WalkEntries(bytes, kPlayedTrack, [&](int i, uint8_t value) {
     const EntryRange<TrackEntry>& entry = ClassifyTrackEntry(value);
@@ -328,10 +330,12 @@ MusicView MusicViewer::View(const DataTables& tables) {
   MusicView view;
   view.arpspds = tables.arpspds;
   for (const SongTables& song : tables.songs) {
-    std::vector<uint32_t> key{Of(Part::kSong)};
-    for (const std::vector<uint8_t>& track : song.tracks) key.push_back(NameToken(Track(track)));
-    key.push_back(ByteToken(song.speed));
-    key.push_back(ByteToken(song.setting));
+    // The part, the three tracks, the speed and the setting.
+    constexpr size_t kSpeedAt = kVoiceCount + 1;
+    std::array<uint32_t, kSpeedAt + 2> key{Of(Part::kSong)};
+    for (size_t v = 0; v < kVoiceCount; ++v) key[v + 1] = NameToken(Track(song.tracks[v]));
+    key[kSpeedAt] = ByteToken(song.speed);
+    key[kSpeedAt + 1] = ByteToken(song.setting);
     view.songs.push_back(Name(key));
   }
   view.calls = calls_;

@@ -123,6 +123,7 @@ class MusicViewer {
   Cache instruments_, glides_, sectors_;
   ProgramTable wave_, pulse_, filter_;
   FeatureFlags calls_;  // of the tables given to Look, as their parts are named
+  std::vector<uint32_t> trackKey_, sectorKey_;  // kept so that naming allocates only new names
 };
 
 }  // namespace zspack
