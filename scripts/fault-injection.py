@@ -640,7 +640,7 @@ FAULTS = [
           r"tailAt[place.offset - 1] = n;",
           "the label of a sector written inside another stands one byte early"),
     Fault("view-instrument-values-ignored", "src/pack/music_view.cpp",
-          r"        default: key.push_back(ByteToken(value)); break;",
+          r"        default: key[column + 1] = ByteToken(value); break;",
           r"        default: break;",
           "the view sees no instrument values but the program pointers"),
     Fault("view-loop-not-one-name", "src/pack/music_view.cpp",
