@@ -95,16 +95,18 @@ inline constexpr uint8_t k1571SecondBamTrack = k1541DirectoryTrack + k1541Tracks
 inline constexpr uint8_t k1581DirectoryTrack = 40;
 inline constexpr uint8_t k1581ChainStartSector = 3;
 
-constexpr DirectoryLayout DirectoryLayoutOf(DriveKind drive) {
-  constexpr DiskPlace k1541Header = {k1541DirectoryTrack, 0};
-  switch (drive) {
-    case DriveKind::k1541: return {{k1541DirectoryTrack, 1}, {{k1541Header}}, 1};
-    case DriveKind::k1571: return {{k1541DirectoryTrack, 1}, {{k1541Header, {k1571SecondBamTrack, 0}}}, 2};
-    case DriveKind::k1581:
-      return {{k1581DirectoryTrack, k1581ChainStartSector},
-              {{{k1581DirectoryTrack, 0}, {k1581DirectoryTrack, 1}, {k1581DirectoryTrack, 2}}}, kMostSystemSectors};
-  }
-  return {};
+inline constexpr DiskPlace k1541Header = {k1541DirectoryTrack, 0};
+// By DriveKind, in its order.
+inline constexpr std::array<DirectoryLayout, 3> kDirectoryLayouts = {{
+    {{k1541DirectoryTrack, 1}, {{k1541Header}}, 1},
+    {{k1541DirectoryTrack, 1}, {{k1541Header, {k1571SecondBamTrack, 0}}}, 2},
+    {{k1581DirectoryTrack, k1581ChainStartSector},
+     {{{k1581DirectoryTrack, 0}, {k1581DirectoryTrack, 1}, {k1581DirectoryTrack, 2}}}, kMostSystemSectors},
+}};
+static_assert(static_cast<size_t>(DriveKind::k1581) + 1 == kDirectoryLayouts.size());
+
+constexpr const DirectoryLayout& DirectoryLayoutOf(DriveKind drive) {
+  return kDirectoryLayouts[static_cast<size_t>(drive)];
 }
 
 }  // namespace zspack

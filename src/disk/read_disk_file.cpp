@@ -1,6 +1,7 @@
 #include "disk/read_disk_file.h"
 
 #include <array>
+#include <functional>
 
 #include "disk/petscii_name.h"
 
@@ -39,39 +40,38 @@ class Disk {
       first += static_cast<size_t>(SectorsOnTrack(format.drive, t));
     }
     owners_.assign(first, Owner::kNobody);
-    const DirectoryLayout layout = DirectoryLayoutOf(format.drive);
+    const DirectoryLayout& layout = DirectoryLayoutOf(format.drive);
     for (size_t i = 0; i < layout.systemCount; ++i) owners_[Index(layout.systemSectors[i])] = Owner::kDirectory;
   }
 
-  // kFound for a track and sector the image has.
+  // kFound for a track and sector the image has. Track 0 ends a chain, so a walk never
+  // asks for it: tracks start at 1.
   DiskStatus Check(DiskPlace place) const {
     const int track = place.track;
-    if (track < 1 || track > format_.tracks) {
-      const bool only35 = format_.tracks == k1541Tracks && track <= kLongest1541Tracks;
-      return only35 && track > k1541Tracks ? DiskStatus::kLinkBeyondTrack35 : DiskStatus::kLinkOutsideImage;
+    if (track > format_.tracks) {
+      const bool longer1541Track = format_.tracks == k1541Tracks && track <= kLongest1541Tracks;
+      return longer1541Track ? DiskStatus::kLinkBeyondTrack35 : DiskStatus::kLinkOutsideImage;
     }
     return place.sector < SectorsOnTrack(format_.drive, track) ? DiskStatus::kFound : DiskStatus::kLinkOutsideImage;
   }
 
-  // Follows a chain from `at` for `owner`, handing each sector to `take`, until a sector
-  // links to track 0. The visited map ends a loop at its first repeated sector; the chain
-  // can hold no more sectors than the image has in any case.
-  template <typename Take>
-  DiskStatus Walk(DiskPlace at, Owner owner, Take take) {
+  // Follows a chain from `at` (never track 0) for `owner`, handing each sector to `take`,
+  // until a sector links to track 0. The visited map ends a loop at its first repeated
+  // sector; the chain can hold no more sectors than the image has in any case.
+  DiskStatus Walk(DiskPlace at, Owner owner, const std::function<DiskStatus(std::span<const uint8_t>)>& take) {
     const DiskStatus loops = owner == Owner::kFile ? DiskStatus::kFileLoops : DiskStatus::kDirectoryLoops;
-    for (size_t step = 0; step < owners_.size(); ++step) {
+    for (size_t steps = 1;; ++steps) {
       const DiskStatus link = Check(at);
       if (link != DiskStatus::kFound) return link;
       const size_t index = Index(at);
       if (owners_[index] == Owner::kDirectory && owner == Owner::kFile) return DiskStatus::kRunsIntoDirectory;
-      if (owners_[index] != Owner::kNobody) return loops;
+      if (owners_[index] != Owner::kNobody || steps > owners_.size()) return loops;
       owners_[index] = owner;
       const auto sector = image_.subspan(index * kSectorBytes, kSectorBytes);
       const DiskStatus taken = take(sector);
       if (taken != DiskStatus::kFound || sector[0] == 0) return taken;
       at = {sector[0], sector[1]};
     }
-    return loops;
   }
 
  private:
@@ -125,12 +125,9 @@ const ProgramEntry* Choose(const std::vector<ProgramEntry>& programs, std::optio
 }  // namespace
 
 DiskFile ReadDiskFile(std::span<const uint8_t> image, std::optional<std::string_view> typedName) {
-  DiskFile file;
   const std::optional<DiskFormat> format = DiskFormatOfSize(image.size());
-  if (!format) {
-    file.status = DiskStatus::kNoSuchFile;
-    return file;
-  }
+  if (!format) return {.status = DiskStatus::kNoSuchFile};  // no image: nothing on it
+  DiskFile file;
   Disk disk(image, *format);
   std::vector<ProgramEntry> programs;
   file.status = ReadDirectory(disk, format->drive, programs);

@@ -22,15 +22,14 @@ DepackStatus DepackAndExplore(std::span<const uint8_t> file, PackState& state, s
 }
 
 // Whether the crunched music's features serve it: each one its reached parts call for is
-// on, none is on that the plain pack left off, and the speeds are the plain pack's, but
-// where the plain pack had no single speed for a speed change that only songs left out
-// make.
-bool FeaturesServe(const FeatureState& crunched, const FeatureState& plain, const FeatureFlags& calls) {
+// on, and none is on that the plain pack left off. The speeds need no check of their own:
+// they come from the song records and arpspds, which crunching never writes, and from
+// whether a speed change is called for, which the flags cover.
+bool FeaturesServe(const FeatureFlags& crunched, const FeatureFlags& plain, const FeatureFlags& calls) {
   for (size_t f = 0; f < kFeatureCount; ++f) {
     if ((calls.flags[f] && !crunched.flags[f]) || (crunched.flags[f] && !plain.flags[f])) return false;
   }
-  return crunched.MultiSpeed == plain.MultiSpeed &&
-         (crunched.SingleSpeed == plain.SingleSpeed || plain.Has(Feature::kSpeedChange));
+  return true;
 }
 
 }  // namespace

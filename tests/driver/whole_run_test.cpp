@@ -234,9 +234,21 @@ const WholeRun kRuns[] = {
         .Files({{"work.d64", Disk()}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n"),
     Pack("DiskImageAloneLocked", {"work.d64", "tune"}, 0, kStandInRan, kAll)
         .Files({{"work.d64", Disk({}, 0xC2)}}).Taken("Program file \"TUNE\" on the disk image, 1 block.\n"),
-    Early("NotOnTheDiskImage", {"work.d64:tunes", "out"}, 1,
-          Reading("work.d64:tunes") + kCannotOpen + "Program file \"TUNE\" on the disk image, 1 block.\n")
+    Early("NotOnTheDiskImage", {"work.d64:tun5", "out"}, 1,
+          Reading("work.d64:tun5") + kCannotOpen + "Program file \"TUNE\" on the disk image, 1 block.\n")
         .Files({{"work.d64", Disk()}}),
+    // A second entry for the same file, its name with a control code and a graphic byte.
+    Early("DiskImageAloneWithTwoPrograms", {"work.d64", "out"}, 1,
+          Reading("work.d64") + kCannotOpen + "Program file \"TUNE\" on the disk image, 1 block.\n" +
+              "Program file \"T??E\" on the disk image, 1 block.\n")
+        .Files({{"work.d64", Disk({{kEntry + 32, 0x82}, {kEntry + 33, 17}, {kEntry + 35, 0xD4}, {kEntry + 36, 0x0D},
+                                   {kEntry + 37, 0x60}, {kEntry + 38, 0xC5}, {kEntry + 39, 0xA0}, {kEntry + 60, 1}})}}),
+    Early("DiskImageUnclosedProgram", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + kCannotOpen + "The disk image holds no program file.\n")
+        .Files({{"work.d64", Disk({}, 0x02)}}),
+    Early("DiskImageMissing", {"gone.d64:tune", "out"}, 1, Reading("gone.d64:tune") + kCannotOpen),
+    Early("DiskImageReadFails", {"/proc/self/mem:tune", "out"}, 100, Reading("/proc/self/mem:tune"))
+        .Err("Runtime error 100\n").Posix(),
     Early("DiskImageWithoutProgramFile", {"work.d64:tune", "out"}, 1,
           Reading("work.d64:tune") + kCannotOpen + "The disk image holds no program file.\n")
         .Files({{"work.d64", Disk({}, 0x81)}}),
@@ -253,6 +265,9 @@ const WholeRun kRuns[] = {
     Early("DiskLinkToTrack36", {"work.d64:tune", "out"}, 1,
           Reading("work.d64:tune") + "The disk image links to a track past 35, but it has 35 tracks, bailing out ...\n")
         .Files({{"work.d64", Disk({{kEntry + 1, 36}})}}),
+    Early("DiskLinkPastTrack42", {"work.d64:tune", "out"}, 1,
+          Reading("work.d64:tune") + "The disk image links to a track or sector it does not have, bailing out ...\n")
+        .Files({{"work.d64", Disk({{kEntry + 1, 43}})}}),
     Early("DiskFileEmpty", {"work.d64:tune", "out"}, 1,
           Reading("work.d64:tune") + "The file on the disk image is empty, bailing out ...\n")
         .Files({{"work.d64", Disk({{kEntry + 1, 0}})}}),
