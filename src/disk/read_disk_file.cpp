@@ -126,7 +126,7 @@ const ProgramEntry* Choose(const std::vector<ProgramEntry>& programs, std::optio
 
 DiskFile ReadDiskFile(std::span<const uint8_t> image, std::optional<std::string_view> typedName) {
   const std::optional<DiskFormat> format = DiskFormatOfSize(image.size());
-  if (!format) return {.status = DiskStatus::kNoSuchFile};  // no image: nothing on it
+  if (!format) return {DiskStatus::kNoSuchFile, {}, {}, {}};  // no image: nothing on it
   DiskFile file;
   Disk disk(image, *format);
   std::vector<ProgramEntry> programs;
