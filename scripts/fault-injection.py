@@ -487,7 +487,7 @@ FAULTS = [
           "ptb1 is written from row 0"),
     Fault("instrument-labels-swapped", "src/output/data_file_tables.h",
           r'{"v1tb", addr::v1tb}, {"v2tb", addr::v2tb},',
-          r'{"v1tb", addr::v2tb}, {"v2tb", addr::v1tb},',
+          r'{"v2tb", addr::v1tb}, {"v1tb", addr::v2tb},',
           "v1tb and v2tb carry each other's data"),
     Fault("instrument-tables-by-count", "src/common/written_layout.cpp",
           r"layout.instrumentRows = found.counts.InstrumentSlots();",
